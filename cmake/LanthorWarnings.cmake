@@ -1,0 +1,25 @@
+# Warnings for everything the project compiles, as one interface target.
+add_library(lanthor_warnings INTERFACE)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(lanthor_warnings INTERFACE
+        -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Wpedantic
+        $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>
+        $<$<BOOL:${LANTHOR_WERROR}>:-Werror>)
+    target_compile_definitions(lanthor_warnings INTERFACE
+        $<$<CONFIG:Debug>:_GLIBCXX_ASSERTIONS>)
+elseif(MSVC)
+    target_compile_options(lanthor_warnings INTERFACE /W4 $<$<BOOL:${LANTHOR_WERROR}>:/WX>)
+endif()
+
+# The engine's own code: no exceptions or RTTI, and on 32-bit x86 the SSE
+# unit for floating point, so that single-precision steps round to single
+# precision instead of staying in the x87's wider registers.
+add_library(lanthor_engine_flags INTERFACE)
+target_link_libraries(lanthor_engine_flags INTERFACE lanthor_warnings)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(lanthor_engine_flags INTERFACE
+        $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+        target_compile_options(lanthor_engine_flags INTERFACE -msse2 -mfpmath=sse)
+    endif()
+endif()

@@ -1,0 +1,99 @@
+/*
+ * lanthor_f32: the computer's move and the referee for five-in-a-row.
+ *
+ * The host owns the board: a flat array of size * size signed 32-bit cells,
+ * cell (x, y) at index x + y * size, holding 0 (empty), 1 (first player) or
+ * 2 (second player). The library keeps no game state between calls; the only
+ * thing that lives on is the per-thread random source that breaks ties.
+ *
+ * Rules: the first player (1) wins with exactly five in a row; six or more in
+ * a row, two threes made by one stone and two fours made by one stone are
+ * fouls. The second player (2) wins with five or more and has no fouls.
+ *
+ * Threads: calls may run on several threads at once as long as each works on
+ * its own board. During get_best_move no other thread may touch that board.
+ *
+ * Calling convention: plain C (cdecl on 32-bit x86), undecorated names.
+ */
+#ifndef LANTHOR_F32_H
+#define LANTHOR_F32_H
+
+#include <stdint.h>
+
+#define LANTHOR_VERSION_MAJOR 1
+#define LANTHOR_VERSION_MINOR 0
+#define LANTHOR_VERSION_PATCH 0
+/* major * 10000 + minor * 100 + patch, for compile-time comparisons */
+#define LANTHOR_VERSION_NUMBER                                                                     \
+    (LANTHOR_VERSION_MAJOR * 10000 + LANTHOR_VERSION_MINOR * 100 + LANTHOR_VERSION_PATCH)
+
+#if defined(_WIN32)
+#if defined(LANTHOR_BUILDING_LIBRARY)
+#define LANTHOR_API __declspec(dllexport)
+#elif defined(LANTHOR_STATIC)
+#define LANTHOR_API
+#else
+#define LANTHOR_API __declspec(dllimport)
+#endif
+#define LANTHOR_CALL __cdecl
+#else
+#if defined(LANTHOR_BUILDING_LIBRARY)
+#define LANTHOR_API __attribute__((visibility("default")))
+#else
+#define LANTHOR_API
+#endif
+#define LANTHOR_CALL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Result codes of check_game_end. Positive: the move decided the game. */
+enum game_status {
+    LANTHOR_GAME_ON = 0,              /* the game goes on */
+    LANTHOR_FIRST_PLAYER_WINS = 1,    /* the first player made exactly five in a row */
+    LANTHOR_SECOND_PLAYER_WINS = 2,   /* the second player made five or more in a row */
+    LANTHOR_FOUL_OVERLINE = 3,        /* the first player made six or more in a row */
+    LANTHOR_FOUL_DOUBLE_THREE = 4,    /* the first player made two or more threes at once */
+    LANTHOR_FOUL_DOUBLE_FOUR = 5,     /* the first player made two or more fours at once */
+    LANTHOR_BOARD_FULL = -1           /* the board has no empty cell */
+};
+
+/*
+ * get_best_move: the cell the computer plays for `player` (1 or 2).
+ *
+ * board   read and written: stones are tried in place during the call, and
+ *         every cell holds its old value again when the call returns.
+ * size    edge length of the board (the board has size * size cells).
+ * x, y    centre of the evaluation window; usually the last move.
+ * scope   5 or less evaluates only the 3 x 3 block around (x, y); 6 or more
+ *         evaluates the whole board.
+ *
+ * Returns the index x + y * size of the chosen empty cell; on an empty board
+ * the centre cell (size / 2) * (size + 1); -1 when there is no move (a full
+ * board, a size below 1 or one whose square does not fit in 32 bits, or no
+ * memory for the list of tied cells).
+ */
+LANTHOR_API int32_t LANTHOR_CALL get_best_move(int32_t* board, int32_t size, int32_t x, int32_t y,
+                                               int32_t scope, int32_t player);
+
+/*
+ * check_game_end: the verdict after `player` placed a stone at (x, y).
+ *
+ * board   read only. The cell (x, y) itself is not read: the lines through
+ *         it are judged as if it held `player`'s stone.
+ * scope   ignored; present so that both entry points share one argument list.
+ *
+ * Returns a game_status: the win or foul made by the move if there is one;
+ * otherwise LANTHOR_BOARD_FULL when no cell holds 0, else LANTHOR_GAME_ON.
+ * A size below 1, or one whose square does not fit in 32 bits, gives -1.
+ */
+LANTHOR_API int32_t LANTHOR_CALL check_game_end(const int32_t* board, int32_t size, int32_t x,
+                                                int32_t y, int32_t scope, int32_t player);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* LANTHOR_F32_H */

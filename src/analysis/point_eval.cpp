@@ -1,0 +1,82 @@
+#include "analysis/point_eval.h"
+
+#include "analysis/line_scan.h"
+#include "boundary/board.h"
+
+namespace lanthor {
+namespace {
+
+// The score one direction adds: the first rule that applies, and only it.
+// Fives and overlines score nothing here; they decide the whole point.
+int32_t direction_score(const line_info& line, int32_t room) {
+    if (line.count == four_length && line.open_ends > 0) {
+        return score_open_four; // .XXXX or XXXX. (or both)
+    }
+    if (line.fours == 1) {
+        return score_four; // a single four; two fours fall through
+    }
+    if (line.count == three_length && line.open_ends == 2) {
+        return score_open_three; // .XXX. whether or not it counted as a three
+    }
+    if (line.threes == 1) {
+        return score_three;
+    }
+    if (line.count == two_length && room == 1) {
+        if (line.open_ends == 2) {
+            return score_open_two; // .XX.
+        }
+        if (line.open_ends == 1) {
+            return score_half_open_two; // OXX.
+        }
+    }
+    return 0;
+}
+
+int32_t square(int32_t v) { return wrap_mul(v, v); }
+
+} // namespace
+
+int32_t centre_bonus(int32_t size, int32_t x, int32_t y) {
+    const int32_t h = size / 2;
+    const int32_t closeness =
+        wrap_sub(wrap_sub(square(h), square(wrap_sub(x, h))), square(wrap_sub(y, h)));
+    return wrap_mul(centre_bonus_weight, closeness);
+}
+
+int32_t evaluate_point(const int32_t* board, int32_t size, int32_t x, int32_t y, int32_t player) {
+    int32_t score = 0;
+    int32_t threes = 0;
+    int32_t fours = 0;
+    bool five = false;
+    bool overline = false;
+
+    for (std::size_t d = 0; d < direction_dx.size(); ++d) {
+        const int32_t dx = direction_dx[d];
+        const int32_t dy = direction_dy[d];
+        const line_info line = get_line_info(board, size, x, y, dx, dy, player);
+        const int32_t room = get_line_five(board, size, x, y, dx, dy, player);
+        threes = wrap_add(threes, line.threes);
+        fours = wrap_add(fours, line.fours);
+        if (line.count == five_length) {
+            five = true;
+        } else if (line.count > five_length) {
+            overline = true;
+        } else {
+            score = wrap_add(score, direction_score(line, room));
+        }
+    }
+
+    if (player == first_player) {
+        if (five) {
+            return score_win; // exactly five wins even where another line fouls
+        }
+        if (fours > 1 || overline || threes > 1) {
+            return score_foul;
+        }
+    } else if (five || overline) {
+        return score_win;
+    }
+    return wrap_add(score, centre_bonus(size, x, y));
+}
+
+} // namespace lanthor
