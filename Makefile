@@ -1,8 +1,8 @@
 # Front door. `make demo` plays a game; `make check` builds and runs every test.
-# The work itself is described by CMakePresets.json; this file only strings
-# the presets together.
+# The builds themselves are described by CMakePresets.json; this file only
+# strings the presets together.
 
-.PHONY: all demo check check-release check-asan clean
+.PHONY: all demo check check-release check-asan check-tsan check-windows check-fuzz clean
 
 all:
 	cmake --preset release
@@ -11,7 +11,7 @@ all:
 demo: all
 	./build/release/apps/lanthor-play --auto --size 15
 
-check: check-release check-asan
+check: check-release check-asan check-tsan check-windows check-fuzz
 
 check-release:
 	cmake --preset release
@@ -22,6 +22,20 @@ check-asan:
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+check-tsan:
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan
+
+# The 32-bit Windows DLL under Wine; skipped when the cross compiler or Wine
+# is missing.
+check-windows:
+	bash tests/windows/run.sh
+
+# Each fuzz target for a short bounded time.
+check-fuzz:
+	bash tests/fuzz/run.sh
 
 clean:
 	rm -rf build
