@@ -1,0 +1,99 @@
+#include "positions.h"
+
+#include <cstdio>
+
+#include "analysis/board_eval.h"
+#include "referee/game_end.h"
+#include "search/move_selection.h"
+
+namespace lanthor::bench {
+namespace {
+
+// Tie-break draws for building the table: a 64-bit LCG whose top 24 bits
+// make r = m * 2^-24, the same form as the engine's own source.
+thread_local uint64_t draw_state = 0;
+
+float fixed_draw() {
+    draw_state = draw_state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<float>(draw_state >> 40U) / 16777216.0f;
+}
+
+constexpr int32_t wide_scope = 100;
+constexpr int32_t narrow_scope = 3;
+
+// Plays `plies` moves from an empty board, or fewer if the game ends.
+position play_game(int32_t size, int32_t plies, uint64_t seed) {
+    draw_state = seed;
+    position pos{"", size, std::vector<int32_t>(static_cast<std::size_t>(size * size), 0),
+                 size / 2, size / 2, 1};
+    for (int32_t ply = 0; ply < plies; ++ply) {
+        const int32_t move = get_best_move(pos.board.data(), size, pos.last_x, pos.last_y,
+                                           wide_scope, pos.player, fixed_draw);
+        if (move < 0) {
+            break;
+        }
+        pos.board[static_cast<std::size_t>(move)] = pos.player;
+        pos.last_x = move % size;
+        pos.last_y = move / size;
+        const game_status status = check_game_end(pos.board.data(), size, pos.last_x,
+                                                  pos.last_y, pos.player);
+        pos.player = 3 - pos.player;
+        if (status != game_status::game_on) {
+            break;
+        }
+    }
+    pos.name = std::to_string(size) + "x" + std::to_string(size) + "/ply" + std::to_string(plies);
+    return pos;
+}
+
+struct fnv1a {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    void add(int64_t v) {
+        for (int byte = 0; byte < 8; ++byte) {
+            hash ^= static_cast<uint64_t>(v >> (8 * byte)) & 0xffU;
+            hash *= 0x100000001b3ULL;
+        }
+    }
+};
+
+} // namespace
+
+const std::vector<position>& fixed_positions() {
+    static const std::vector<position> table = [] {
+        std::vector<position> positions;
+        uint64_t seed = 1;
+        for (int32_t size : {9, 15, 19}) {
+            for (int32_t plies : {6, 20, 40}) {
+                positions.push_back(play_game(size, plies, seed++));
+            }
+        }
+        return positions;
+    }();
+    return table;
+}
+
+std::string engine_signature() {
+    fnv1a sig;
+    for (const position& original : fixed_positions()) {
+        std::vector<int32_t> board = original.board;
+        std::vector<int32_t> ties(board.size());
+        for (int32_t scope : {wide_scope, narrow_scope}) {
+            const root_scores root = score_root_moves(board.data(), original.size, original.last_x,
+                                                      original.last_y, scope, original.player,
+                                                      ties.data());
+            sig.add(root.best);
+            sig.add(root.candidates);
+            sig.add(root.evaluations);
+            for (int32_t t = 0; t < root.ties; ++t) {
+                sig.add(ties[static_cast<std::size_t>(t)]);
+            }
+            sig.add(evaluate_board(board.data(), original.size, original.last_x, original.last_y,
+                                   scope, original.player));
+        }
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(sig.hash));
+    return text;
+}
+
+} // namespace lanthor::bench

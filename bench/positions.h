@@ -1,0 +1,33 @@
+// A fixed table of game positions for the benchmark and its signature.
+//
+// The positions come from games the engine plays against itself with the
+// tie-break draws taken from a fixed sequence, so the table is the same on
+// every machine and compiler, and it changes only when the engine's
+// behaviour does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lanthor::bench {
+
+struct position {
+    std::string name;
+    int32_t size;
+    std::vector<int32_t> board;
+    int32_t last_x; // the last move: the evaluation window's centre
+    int32_t last_y;
+    int32_t player; // the side to move
+};
+
+// The benchmark table: boards of 9, 15 and 19 cells a side, early, middle
+// and late in a game.
+const std::vector<position>& fixed_positions();
+
+// A hash of what the engine answers on every position of the table: the root
+// scores and tie lists for a wide and a narrow scope, the number of board
+// evaluations, and the board evaluation itself. Printed in hexadecimal.
+std::string engine_signature();
+
+} // namespace lanthor::bench
