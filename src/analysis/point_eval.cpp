@@ -34,6 +34,25 @@ int32_t direction_score(const line_info& line, int32_t room) {
 
 int32_t square(int32_t v) { return wrap_mul(v, v); }
 
+// True when no cell one or two steps from (x, y) along the four lines holds
+// `player`. Then every line through the cell is a lone stone: its run is 1,
+// and a gap run can only start two steps away, so there are no threes or
+// fours either, no rule scores, and the point is worth its centre bonus
+// alone. Most cells of a board are like that, and this test is far cheaper
+// than scanning the four lines.
+bool quiet_lines(const int32_t* board, int32_t size, int32_t x, int32_t y, int32_t player) {
+    for (std::size_t d = 0; d < direction_dx.size(); ++d) {
+        for (int32_t step : {-2, -1, 1, 2}) {
+            const int32_t cx = wrap_add(x, wrap_mul(direction_dx[d], step));
+            const int32_t cy = wrap_add(y, wrap_mul(direction_dy[d], step));
+            if (on_board(size, cx, cy) && cell_at(board, size, cx, cy) == player) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int32_t centre_bonus(int32_t size, int32_t x, int32_t y) {
@@ -44,6 +63,9 @@ int32_t centre_bonus(int32_t size, int32_t x, int32_t y) {
 }
 
 int32_t evaluate_point(const int32_t* board, int32_t size, int32_t x, int32_t y, int32_t player) {
+    if (quiet_lines(board, size, x, y, player)) {
+        return centre_bonus(size, x, y);
+    }
     int32_t score = 0;
     int32_t threes = 0;
     int32_t fours = 0;
