@@ -1,0 +1,573 @@
+/*
+ * A Windows host of lanthor_f32.dll, as a program that ships the DLL beside
+ * itself would be: no import library, LoadLibraryA and GetProcAddress, calls
+ * through __cdecl function pointers.
+ *
+ * Each check calls the export twice: once through its typed pointer (the
+ * compiler's own cdecl call) and once through call_cdecl below, which pushes
+ * the arguments right to left, calls, and then measures ESP before removing
+ * the arguments itself. A callee that pops its own arguments (stdcall), or
+ * that loses a callee-saved register, fails the check even when its result
+ * is right.
+ *
+ * Prints one PASS/FAIL line per check and "N passed, N failed" at the end;
+ * the exit status is non-zero when anything failed.
+ */
+#include <windows.h>
+
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "lanthor_f32.h" /* for the version macros only: nothing is imported */
+
+#if !defined(_WIN32) || !defined(__i386__)
+#error "host_test checks the 32-bit x86 Windows calling convention"
+#endif
+
+typedef int32_t(__cdecl* entry_fn)(int32_t* board, int32_t size, int32_t x, int32_t y,
+                                   int32_t scope, int32_t player);
+typedef int32_t(__cdecl* search_fn)(int32_t* board, const int32_t* size, const int32_t* x,
+                                    const int32_t* y, const int32_t* scope, const int32_t* depth,
+                                    int32_t* alpha, int32_t* beta, const int32_t* maximizing,
+                                    const int32_t* player);
+typedef int32_t(__cdecl* evaluate_board_fn)(const int32_t* board, const int32_t* size,
+                                            const int32_t* x, const int32_t* y,
+                                            const int32_t* scope, const int32_t* player);
+typedef int32_t(__cdecl* evaluate_point_fn)(const int32_t* board, const int32_t* size,
+                                            const int32_t* x, const int32_t* y,
+                                            const int32_t* player);
+typedef int32_t(__cdecl* get_line_five_fn)(const int32_t* board, const int32_t* size,
+                                           const int32_t* x, const int32_t* y, const int32_t* dx,
+                                           const int32_t* dy, const int32_t* player);
+typedef int32_t(__cdecl* check_line_fn)(const int32_t* board, const int32_t* size,
+                                        const int32_t* dx, const int32_t* dy, const int32_t* player,
+                                        const int32_t* sx, const int32_t* sy, const int32_t* step);
+typedef void(__cdecl* get_line_info_fn)(const int32_t* board, const int32_t* size, const int32_t* x,
+                                        const int32_t* y, const int32_t* dx, const int32_t* dy,
+                                        const int32_t* player, int32_t* count, int32_t* open_ends,
+                                        int32_t* threes, int32_t* fours);
+typedef int32_t(__cdecl* is_candidate_fn)(const int32_t* board, const int32_t* size,
+                                          const int32_t* i);
+
+/* The one pointer type call_cdecl takes; casts to it are always allowed. */
+typedef void (*any_fn)(void);
+
+/*
+ * call_cdecl(fn, args, n, misalign, report): aligns ESP down to 16, lowers it
+ * by `misalign` bytes, pushes args[n-1] .. args[0] and calls fn with known
+ * values in EBX, ESI and EDI. On return it writes to report[0] how many bytes
+ * the callee removed from the stack (0 for cdecl) and to report[1] a bit for
+ * each of EBX, ESI, EDI that came back changed, then removes the arguments
+ * and returns what fn left in EAX.
+ */
+int32_t call_cdecl(any_fn fn, const uintptr_t* args, int32_t n, int32_t misalign, int32_t* report);
+
+__asm__(".text\n"
+        ".globl _call_cdecl\n"
+        ".def _call_cdecl; .scl 2; .type 32; .endef\n"
+        "_call_cdecl:\n"
+        "    pushl %ebp\n"
+        "    movl  %esp, %ebp\n"
+        "    pushl %ebx\n"
+        "    pushl %esi\n"
+        "    pushl %edi\n"
+        "    subl  $4, %esp\n" /* -16(%ebp): ESP before the arguments */
+        "    andl  $-16, %esp\n"
+        "    subl  20(%ebp), %esp\n"
+        "    movl  %esp, -16(%ebp)\n"
+        "    movl  12(%ebp), %edx\n"
+        "    movl  16(%ebp), %ecx\n"
+        "1:  testl %ecx, %ecx\n"
+        "    jz    2f\n"
+        "    pushl -4(%edx,%ecx,4)\n" /* the last argument first */
+        "    decl  %ecx\n"
+        "    jmp   1b\n"
+        "2:  movl  $0x0B0B0B0B, %ebx\n"
+        "    movl  $0x05050505, %esi\n"
+        "    movl  $0x0D0D0D0D, %edi\n"
+        "    call  *8(%ebp)\n"
+        "    movl  16(%ebp), %ecx\n"
+        "    shll  $2, %ecx\n"
+        "    movl  -16(%ebp), %edx\n"
+        "    subl  %ecx, %edx\n" /* where ESP is after a cdecl callee */
+        "    movl  %esp, %ecx\n"
+        "    subl  %edx, %ecx\n"
+        "    movl  24(%ebp), %edx\n"
+        "    movl  %ecx, (%edx)\n"
+        "    xorl  %ecx, %ecx\n"
+        "    cmpl  $0x0B0B0B0B, %ebx\n"
+        "    je    3f\n"
+        "    orl   $1, %ecx\n"
+        "3:  cmpl  $0x05050505, %esi\n"
+        "    je    4f\n"
+        "    orl   $2, %ecx\n"
+        "4:  cmpl  $0x0D0D0D0D, %edi\n"
+        "    je    5f\n"
+        "    orl   $4, %ecx\n"
+        "5:  movl  %ecx, 4(%edx)\n"
+        "    leal  -12(%ebp), %esp\n" /* the caller removes the arguments */
+        "    popl  %edi\n"
+        "    popl  %esi\n"
+        "    popl  %ebx\n"
+        "    popl  %ebp\n"
+        "    ret\n");
+
+static struct {
+    entry_fn get_best_move;
+    entry_fn check_game_end;
+    search_fn search;
+    evaluate_board_fn evaluate_board;
+    evaluate_point_fn evaluate_point;
+    get_line_five_fn get_line_five;
+    check_line_fn check_line;
+    get_line_info_fn get_line_info;
+    is_candidate_fn is_candidate;
+} api;
+
+static int passed;
+static int failed;
+
+static void report(int ok, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    fputs(ok ? "PASS: " : "FAIL: ", stdout);
+    vprintf(fmt, ap);
+    fputc('\n', stdout);
+    va_end(ap);
+    if (ok) {
+        ++passed;
+    } else {
+        ++failed;
+    }
+}
+
+/* A call made through call_cdecl, and how the stack and registers came back. */
+typedef struct {
+    int32_t result;
+    int32_t stack_error; /* bytes the callee removed; 0 for cdecl */
+    int32_t clobbered;   /* 1 EBX, 2 ESI, 4 EDI */
+} raw_call;
+
+static raw_call call_raw(any_fn fn, const uintptr_t* args, int32_t n, int32_t misalign) {
+    int32_t out[2] = {0, 0};
+    raw_call r;
+    r.result = call_cdecl(fn, args, n, misalign, out);
+    r.stack_error = out[0];
+    r.clobbered = out[1];
+    return r;
+}
+
+#define ARGS(...) ((const uintptr_t[]){__VA_ARGS__})
+#define NARGS(...) ((int32_t)(sizeof ARGS(__VA_ARGS__) / sizeof(uintptr_t)))
+#define RAW(fn, ...) call_raw((any_fn)(fn), ARGS(__VA_ARGS__), NARGS(__VA_ARGS__), 0)
+#define P(ptr) ((uintptr_t)(ptr))
+#define V(value) ((uintptr_t)(uint32_t)(int32_t)(value))
+
+/* One check: the typed call's result, the raw call, and the expected value. */
+static void expect(const char* what, int32_t typed, raw_call raw, int32_t want) {
+    report(typed == want && raw.result == want && raw.stack_error == 0 && raw.clobbered == 0,
+           "%s = %ld (want %ld; raw call %ld, ESP moved by %ld, clobbered mask %ld)", what,
+           (long)typed, (long)want, (long)raw.result, (long)raw.stack_error, (long)raw.clobbered);
+}
+
+/*
+ * The raw call goes first: after a callee that pops its own arguments, the
+ * compiler's call would return with ESP off and the rest of this program
+ * would run on a broken stack, so the typed call is made only when the raw
+ * one came back balanced.
+ */
+#define EXPECT(what, raw_expr, typed_expr, want)                                                   \
+    do {                                                                                           \
+        const raw_call raw_ = (raw_expr);                                                          \
+        const int32_t typed_ = raw_.stack_error == 0 ? (typed_expr) : raw_.result;                 \
+        expect((what), typed_, raw_, (want));                                                      \
+    } while (0)
+
+/* ---- boards ---------------------------------------------------------- */
+
+enum { max_cells = 25 * 25 };
+
+typedef struct {
+    int32_t size;
+    int32_t cells[max_cells];
+} board;
+
+/* Rows of '.' (empty), 'X' (first player) and 'O' (second player). */
+static board board_from_rows(int32_t size, const char* const* rows) {
+    board b;
+    memset(&b, 0, sizeof b);
+    b.size = size;
+    for (int32_t y = 0; y < size && rows != NULL && rows[y] != NULL; ++y) {
+        for (int32_t x = 0; x < size && rows[y][x] != '\0'; ++x) {
+            const char c = rows[y][x];
+            b.cells[x + y * size] = c == 'X' ? 1 : c == 'O' ? 2 : 0;
+        }
+    }
+    return b;
+}
+
+static board empty_board(int32_t size) {
+    return board_from_rows(size, NULL);
+}
+
+static int same_board(const board* a, const board* b) {
+    return memcmp(a->cells, b->cells, sizeof a->cells) == 0;
+}
+
+/*
+ * 25 x 25: rows 0 to 21 full of second-player stones, the rest 0, 1 or 2 from
+ * a fixed LCG. Scored for the second player the total passes 2^23, where the
+ * single-precision sum can no longer hold the halves of 1.5 * v.
+ */
+static board large_total_board(void) {
+    board b = empty_board(25);
+    uint32_t state = 1;
+    for (int32_t i = 0; i < 25 * 25; ++i) {
+        if (i < 22 * 25) {
+            b.cells[i] = 2;
+        } else {
+            state = state * 1664525u + 1013904223u;
+            b.cells[i] = (int32_t)((state >> 16) % 3u);
+        }
+    }
+    return b;
+}
+
+/* First player at (4,4), (3,3), (4,5); second player at (5,4), (5,5), (3,5). */
+static const char* const example_rows[] = {".........", ".........", ".........", "...X.....",
+                                           "....XO...", "...OXO...", ".........", ".........",
+                                           ".........", NULL};
+
+/* ---- checks ---------------------------------------------------------- */
+
+static int load(void) {
+    HMODULE dll = LoadLibraryA("lanthor_f32.dll");
+    report(dll != NULL, "LoadLibraryA(\"lanthor_f32.dll\") (error %lu)",
+           dll != NULL ? 0UL : (unsigned long)GetLastError());
+    if (dll == NULL) {
+        return 0;
+    }
+    struct {
+        const char* name;
+        any_fn* slot;
+    } exports[] = {
+        {"get_best_move", (any_fn*)&api.get_best_move},
+        {"check_game_end", (any_fn*)&api.check_game_end},
+        {"__lanthor_ai_MOD_search", (any_fn*)&api.search},
+        {"__lanthor_ai_MOD_evaluate_board", (any_fn*)&api.evaluate_board},
+        {"__lanthor_ai_MOD_evaluate_point", (any_fn*)&api.evaluate_point},
+        {"__lanthor_ai_MOD_get_line_five", (any_fn*)&api.get_line_five},
+        {"__lanthor_ai_MOD_check_line", (any_fn*)&api.check_line},
+        {"__lanthor_ai_MOD_get_line_info", (any_fn*)&api.get_line_info},
+        {"__lanthor_ai_MOD_is_candidate", (any_fn*)&api.is_candidate},
+    };
+    int all = 1;
+    for (size_t k = 0; k < sizeof exports / sizeof exports[0]; ++k) {
+        FARPROC proc = GetProcAddress(dll, exports[k].name);
+        report(proc != NULL, "GetProcAddress(\"%s\")", exports[k].name);
+        *exports[k].slot = (any_fn)proc;
+        all = all && proc != NULL;
+    }
+    return all;
+}
+
+static void check_version_resource(void) {
+    char path[MAX_PATH];
+    HMODULE dll = GetModuleHandleA("lanthor_f32.dll");
+    DWORD len = dll != NULL ? GetModuleFileNameA(dll, path, sizeof path) : 0;
+    DWORD ignored = 0;
+    DWORD bytes = len > 0 && len < sizeof path ? GetFileVersionInfoSizeA(path, &ignored) : 0;
+    static char info[8192];
+    VS_FIXEDFILEINFO* fixed = NULL;
+    char* product = NULL;
+    UINT fixed_len = 0;
+    UINT product_len = 0;
+    int ok = bytes > 0 && bytes <= sizeof info && GetFileVersionInfoA(path, 0, bytes, info) &&
+             VerQueryValueA(info, "\\", (void**)&fixed, &fixed_len) && fixed != NULL &&
+             VerQueryValueA(info, "\\StringFileInfo\\040904B0\\ProductName", (void**)&product,
+                            &product_len) &&
+             product != NULL;
+    const DWORD want_ms = ((DWORD)LANTHOR_VERSION_MAJOR << 16) | LANTHOR_VERSION_MINOR;
+    const DWORD want_ls = (DWORD)LANTHOR_VERSION_PATCH << 16;
+    report(ok && fixed->dwFileVersionMS == want_ms && fixed->dwFileVersionLS == want_ls &&
+               fixed->dwProductVersionMS == want_ms && fixed->dwProductVersionLS == want_ls &&
+               strcmp(product, "lanthor_f32") == 0,
+           "version resource: file and product version %d.%d.%d.0, ProductName \"%s\"",
+           LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR, LANTHOR_VERSION_PATCH,
+           ok ? product : "(missing)");
+}
+
+static void check_best_moves(void) {
+    static const struct {
+        const char* what;
+        int32_t size;
+        int example; /* 0: empty board */
+        int32_t x, y, scope, player;
+        int32_t want;
+    } cases[] = {
+        {"get_best_move(empty 15x15)", 15, 0, 7, 7, 9, 1, 112},
+        {"get_best_move(empty 2x2)", 2, 0, 1, 1, 9, 1, 3},
+        {"get_best_move(9x9 example, scope 9, player 1)", 9, 1, 4, 4, 9, 1, 59},
+        {"get_best_move(9x9 example, scope 3, player 1)", 9, 1, 4, 4, 3, 1, 31},
+        {"get_best_move(9x9 example, scope 3, player 2)", 9, 1, 4, 4, 3, 2, 32},
+    };
+    for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+        board b = cases[k].example ? board_from_rows(9, example_rows) : empty_board(cases[k].size);
+        const board before = b;
+        EXPECT(cases[k].what,
+               RAW(api.get_best_move, P(b.cells), V(cases[k].size), V(cases[k].x), V(cases[k].y),
+                   V(cases[k].scope), V(cases[k].player)),
+               api.get_best_move(b.cells, cases[k].size, cases[k].x, cases[k].y, cases[k].scope,
+                                 cases[k].player),
+               cases[k].want);
+        report(same_board(&b, &before), "%s leaves the board as it was", cases[k].what);
+    }
+
+    /* A host built by another compiler may keep ESP only 4-byte aligned. */
+    for (int32_t misalign = 4; misalign < 16; misalign += 4) {
+        board b = board_from_rows(9, example_rows);
+        const raw_call raw = call_raw((any_fn)api.get_best_move,
+                                      ARGS(P(b.cells), V(9), V(4), V(4), V(9), V(1)), 6, misalign);
+        report(raw.result == 59 && raw.stack_error == 0 && raw.clobbered == 0,
+               "get_best_move(9x9 example) with ESP 16n-%ld at the call = %ld (want 59; ESP "
+               "moved by %ld)",
+               (long)misalign, (long)raw.result, (long)raw.stack_error);
+    }
+}
+
+static void check_verdicts(void) {
+    static const char* const five_rows[] = {".........", ".........", ".........",
+                                            ".........", ".XXXXX...", NULL};
+    static const char* const six_rows[] = {".........", ".........", ".........",
+                                           ".........", "XXXXXX...", NULL};
+    static const char* const second_six_rows[] = {".........", ".........", ".........",
+                                                  ".........", "OOOOOO...", NULL};
+    /* ..XX[X]... across and down through (4, 4), outer cells free */
+    static const char* const double_three_rows[] = {".........", ".........", "....X....",
+                                                    "....X....", "..XXX....", NULL};
+    /* OXX[X]X. across and down through (4, 4) */
+    static const char* const double_four_rows[] = {
+        ".........", "....O....", "....X....", "....X....", ".OXXXX...", "....X....", NULL};
+    static const char* const lone_rows[] = {".........", ".........", ".........",
+                                            ".........", "....X....", NULL};
+    static const char* const full_rows[] = {"XOX", "OXO", "OXO", NULL};
+    static const struct {
+        const char* what;
+        int32_t size;
+        const char* const* rows;
+        int32_t x, y, player;
+        int32_t want;
+    } cases[] = {
+        {"check_game_end(player 1 five)", 9, five_rows, 5, 4, 1, 1},
+        {"check_game_end(player 1 six, overline)", 9, six_rows, 5, 4, 1, 3},
+        {"check_game_end(player 2 six)", 9, second_six_rows, 5, 4, 2, 2},
+        {"check_game_end(player 1 double three)", 9, double_three_rows, 4, 4, 1, 4},
+        {"check_game_end(player 1 double four)", 9, double_four_rows, 4, 4, 1, 5},
+        {"check_game_end(lone stone, game on)", 9, lone_rows, 4, 4, 1, 0},
+        {"check_game_end(full 3x3 board, no five)", 3, full_rows, 1, 1, 1, -1},
+    };
+    for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+        board b = board_from_rows(cases[k].size, cases[k].rows);
+        EXPECT(
+            cases[k].what,
+            RAW(api.check_game_end, P(b.cells), V(cases[k].size), V(cases[k].x), V(cases[k].y),
+                V(0), V(cases[k].player)),
+            api.check_game_end(b.cells, cases[k].size, cases[k].x, cases[k].y, 0, cases[k].player),
+            cases[k].want);
+    }
+}
+
+static void check_line_scans(void) {
+    static const char* const three_rows[] = {"..XXX....", NULL}; /* ..X[X]X.. */
+    board b = board_from_rows(9, three_rows);
+    const int32_t size = 9, x = 3, y = 0, dx = 1, dy = 0, player = 1;
+    int32_t typed[4] = {-9, -9, -9, -9};
+    int32_t raw_out[4] = {-9, -9, -9, -9};
+    const raw_call raw =
+        RAW(api.get_line_info, P(b.cells), P(&size), P(&x), P(&y), P(&dx), P(&dy), P(&player),
+            P(&raw_out[0]), P(&raw_out[1]), P(&raw_out[2]), P(&raw_out[3]));
+    if (raw.stack_error == 0) {
+        api.get_line_info(b.cells, &size, &x, &y, &dx, &dy, &player, &typed[0], &typed[1],
+                          &typed[2], &typed[3]);
+    }
+    const int32_t want[4] = {3, 2, 1, 0};
+    report(memcmp(typed, want, sizeof want) == 0 && memcmp(raw_out, want, sizeof want) == 0 &&
+               raw.stack_error == 0 && raw.clobbered == 0,
+           "get_line_info(..X[X]X..) writes count %ld, open_ends %ld, threes %ld, fours %ld "
+           "(want 3, 2, 1, 0; raw call %ld %ld %ld %ld, ESP moved by %ld)",
+           (long)typed[0], (long)typed[1], (long)typed[2], (long)typed[3], (long)raw_out[0],
+           (long)raw_out[1], (long)raw_out[2], (long)raw_out[3], (long)raw.stack_error);
+
+    static const struct {
+        const char* what;
+        const char* row;
+        int32_t x;
+        int32_t want;
+    } fives[] = {
+        {"get_line_five(O..[.].O)", "O....O...", 3, 0},
+        {"get_line_five(O..[.]..O)", "O.....O..", 3, 1},
+    };
+    for (size_t k = 0; k < sizeof fives / sizeof fives[0]; ++k) {
+        const char* rows[] = {fives[k].row, NULL};
+        board f = board_from_rows(9, rows);
+        const int32_t fx = fives[k].x;
+        EXPECT(
+            fives[k].what,
+            RAW(api.get_line_five, P(f.cells), P(&size), P(&fx), P(&y), P(&dx), P(&dy), P(&player)),
+            api.get_line_five(f.cells, &size, &fx, &y, &dx, &dy, &player), fives[k].want);
+    }
+
+    static const struct {
+        const char* what;
+        const char* row;
+        int32_t want;
+    } runs[] = {
+        {"check_line([.]XX. forward)", ".XX......", 2},
+        {"check_line([.]XXO forward)", ".XXO.....", -2},
+    };
+    for (size_t k = 0; k < sizeof runs / sizeof runs[0]; ++k) {
+        const char* rows[] = {runs[k].row, NULL};
+        board r = board_from_rows(9, rows);
+        const int32_t sx = 0, step = 1;
+        EXPECT(runs[k].what,
+               RAW(api.check_line, P(r.cells), P(&size), P(&dx), P(&dy), P(&player), P(&sx), P(&y),
+                   P(&step)),
+               api.check_line(r.cells, &size, &dx, &dy, &player, &sx, &y, &step), runs[k].want);
+    }
+}
+
+static void check_candidates_and_scores(void) {
+    board lone = empty_board(15);
+    lone.cells[112] = 1; /* (7, 7) */
+    const int32_t size = 15;
+    static const struct {
+        const char* what;
+        int32_t cell;
+        int32_t want;
+    } candidates[] = {
+        {"is_candidate(two steps diagonally from a stone)", 5 + 5 * 15, 1},
+        {"is_candidate(three steps from a stone)", 4 + 7 * 15, 0},
+    };
+    for (size_t k = 0; k < sizeof candidates / sizeof candidates[0]; ++k) {
+        const int32_t i = candidates[k].cell;
+        EXPECT(candidates[k].what, RAW(api.is_candidate, P(lone.cells), P(&size), P(&i)),
+               api.is_candidate(lone.cells, &size, &i), candidates[k].want);
+    }
+    {
+        const int32_t zero = 0, i = 0;
+        EXPECT("is_candidate(size 0)", RAW(api.is_candidate, P(lone.cells), P(&zero), P(&i)),
+               api.is_candidate(lone.cells, &zero, &i), 0);
+    }
+
+    const board empty = empty_board(15);
+    static const struct {
+        const char* what;
+        int32_t x, y;
+        int32_t want;
+    } points[] = {
+        {"evaluate_point(centre of empty 15x15)", 7, 7, 245},
+        {"evaluate_point(corner of empty 15x15)", 0, 0, -245},
+    };
+    for (size_t k = 0; k < sizeof points / sizeof points[0]; ++k) {
+        const int32_t px = points[k].x, py = points[k].y, player = 1;
+        EXPECT(points[k].what,
+               RAW(api.evaluate_point, P(empty.cells), P(&size), P(&px), P(&py), P(&player)),
+               api.evaluate_point(empty.cells, &size, &px, &py, &player), points[k].want);
+    }
+
+    /* trunc(1.5 * 245) in single precision: 367 */
+    static const struct {
+        const char* what;
+        int32_t x, y, scope;
+        int32_t want;
+    } boards[] = {
+        {"evaluate_board(lone own stone at the centre, scope 9)", 7, 7, 9, 367},
+        {"evaluate_board(lone own stone, scope 5, window at (0, 0))", 0, 0, 5, 0},
+    };
+    for (size_t k = 0; k < sizeof boards / sizeof boards[0]; ++k) {
+        const int32_t bx = boards[k].x, by = boards[k].y, scope = boards[k].scope, player = 1;
+        EXPECT(
+            boards[k].what,
+            RAW(api.evaluate_board, P(lone.cells), P(&size), P(&bx), P(&by), P(&scope), P(&player)),
+            api.evaluate_board(lone.cells, &size, &bx, &by, &scope, &player), boards[k].want);
+    }
+
+    {
+        /* Exact arithmetic would give 8496622: the own-stone sums above 2^23
+         * round to single precision, ties to even. */
+        const board big = large_total_board();
+        const int32_t big_size = 25, centre = 12, scope = 9, player = 2;
+        EXPECT("evaluate_board(25x25 board with a total above 2^23, player 2)",
+               RAW(api.evaluate_board, P(big.cells), P(&big_size), P(&centre), P(&centre),
+                   P(&scope), P(&player)),
+               api.evaluate_board(big.cells, &big_size, &centre, &centre, &scope, &player),
+               8496626);
+    }
+}
+
+/* The bounds live in the caller's cells: a node writes them and leaves them so. */
+static void check_search(void) {
+    static const struct {
+        const char* what;
+        int32_t depth, maximizing;
+        int32_t want, want_alpha, want_beta;
+    } cases[] = {
+        {"search(depth 3, minimising)", 3, 0, -23622, -2000000, -23622},
+        {"search(depth 2, maximising)", 2, 1, -20772, -20772, -20772},
+    };
+    for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+        /* the 9x9 example after player 1 took its first root candidate, cell 10 */
+        board b = board_from_rows(9, example_rows);
+        b.cells[10] = 1;
+        const board before = b;
+        const int32_t size = 9, x = 4, y = 4, scope = 9, player = 1;
+        const int32_t depth = cases[k].depth, maximizing = cases[k].maximizing;
+        int32_t raw_alpha = -2000000, raw_beta = 2000000;
+        const raw_call raw =
+            RAW(api.search, P(b.cells), P(&size), P(&x), P(&y), P(&scope), P(&depth), P(&raw_alpha),
+                P(&raw_beta), P(&maximizing), P(&player));
+        report(raw.result == cases[k].want && raw_alpha == cases[k].want_alpha &&
+                   raw_beta == cases[k].want_beta && raw.stack_error == 0 && raw.clobbered == 0,
+               "%s through call_cdecl = %ld, alpha %ld, beta %ld (ESP moved by %ld, clobbered "
+               "mask %ld)",
+               cases[k].what, (long)raw.result, (long)raw_alpha, (long)raw_beta,
+               (long)raw.stack_error, (long)raw.clobbered);
+        if (raw.stack_error != 0) {
+            continue;
+        }
+
+        int32_t alpha = -2000000, beta = 2000000;
+        const int32_t typed =
+            api.search(b.cells, &size, &x, &y, &scope, &depth, &alpha, &beta, &maximizing, &player);
+        report(typed == cases[k].want && alpha == cases[k].want_alpha &&
+                   beta == cases[k].want_beta && same_board(&b, &before),
+               "%s = %ld, alpha cell %ld, beta cell %ld (want %ld, %ld, %ld), board restored",
+               cases[k].what, (long)typed, (long)alpha, (long)beta, (long)cases[k].want,
+               (long)cases[k].want_alpha, (long)cases[k].want_beta);
+    }
+}
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        const int help = strcmp(argv[1], "--help") == 0;
+        fprintf(help ? stdout : stderr,
+                "usage: lanthor_host_test\n"
+                "Loads lanthor_f32.dll from the program's folder, calls all nine exports\n"
+                "through __cdecl pointers and checks results, ESP and the callee-saved\n"
+                "registers. Exit status 0 when every check passed.\n");
+        return help ? 0 : 2;
+    }
+    setvbuf(stdout, NULL, _IONBF, 0);
+    if (load()) {
+        check_version_resource();
+        check_best_moves();
+        check_verdicts();
+        check_line_scans();
+        check_candidates_and_scores();
+        check_search();
+    }
+    printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 && passed > 0 ? 0 : 1;
+}
