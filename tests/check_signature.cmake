@@ -1,5 +1,9 @@
-# Runs PROGRAM --signature and compares its output with EXPECTED_FILE.
-execute_process(COMMAND ${PROGRAM} --signature
+# Runs [EMULATOR] PROGRAM ARGS (ARGS defaults to --signature) and compares
+# its output with the signature stored in EXPECTED_FILE.
+if(NOT DEFINED ARGS)
+    set(ARGS --signature)
+endif()
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS}
     OUTPUT_VARIABLE actual OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${PROGRAM} --signature failed: ${rc}")
