@@ -1,0 +1,504 @@
+"""Python access to the lanthor_f32 five-in-a-row engine, through ctypes.
+
+The library is found, in this order: the path given to ``load()`` (or set in
+``lanthor_f32.library_path``), the environment variable
+``LANTHOR_F32_LIBRARY``, a copy next to this module, and finally a build of
+this source tree (``build/release/src/``, then the other ``build/*/src/``
+directories, leaving out sanitizer builds, which a plain interpreter cannot
+load).
+
+Example (also run as a test)::
+
+    >>> import lanthor_f32 as lt
+    >>> board = lt.Board.from_rows([
+    ...     ".........",
+    ...     ".........",
+    ...     ".........",
+    ...     "...X.....",
+    ...     "....XO...",
+    ...     "...OXO...",
+    ...     ".........",
+    ...     ".........",
+    ...     ".........",
+    ... ])
+    >>> lt.best_move(board, player=1, last=(4, 4))
+    (5, 6)
+    >>> board[5, 6] = 1
+    >>> lt.game_end(board, 5, 6, player=1).name
+    'GAME_ON'
+    >>> lt.line_info(board, 4, 4, 0, 1, player=1)
+    LineInfo(count=2, open_ends=2, threes=0, fours=0)
+    >>> lt.evaluate_board(board, player=1, centre=(4, 4))
+    514
+
+Cells hold 0 (empty), 1 (first player) or 2 (second player); cell (x, y) is
+element x + y * size. The functions here check their arguments and raise
+``TypeError`` or ``ValueError`` before anything reaches the library, whose
+analysis operations check nothing. Each call is independent; calls may run
+on several threads as long as each works on its own board.
+"""
+
+import ctypes
+import enum
+import glob
+import os
+import sys
+from collections import namedtuple
+
+__all__ = [
+    "Board",
+    "GameStatus",
+    "LineInfo",
+    "SearchResult",
+    "best_move",
+    "check_line",
+    "evaluate_board",
+    "evaluate_point",
+    "find_library",
+    "game_end",
+    "is_candidate",
+    "library_path",
+    "line_five",
+    "line_info",
+    "load",
+    "search",
+]
+
+# Set this (or pass a path to load()) to choose the library file.
+library_path = None
+
+ENVIRONMENT_VARIABLE = "LANTHOR_F32_LIBRARY"
+MAX_SIZE = 46340  # the largest edge whose square fits in 32 bits
+SCORE_BOUND = 2000000  # the search's initial bounds and its sentinels
+DEFAULT_SCOPE = 9  # above 5: the whole board is evaluated
+
+_INT32_MIN = -(2**31)
+_INT32_MAX = 2**31 - 1
+
+
+class GameStatus(enum.IntEnum):
+    """The verdict of game_end(), with the codes of enum game_status."""
+
+    GAME_ON = 0
+    FIRST_PLAYER_WINS = 1
+    SECOND_PLAYER_WINS = 2
+    FOUL_OVERLINE = 3
+    FOUL_DOUBLE_THREE = 4
+    FOUL_DOUBLE_FOUR = 5
+    BOARD_FULL = -1
+
+
+LineInfo = namedtuple("LineInfo", "count open_ends threes fours")
+SearchResult = namedtuple("SearchResult", "score alpha beta")
+
+
+# --- loading -----------------------------------------------------------------
+
+if sys.platform == "win32":
+    _FILE_NAMES = ("lanthor_f32.dll",)
+elif sys.platform == "darwin":
+    _FILE_NAMES = ("liblanthor_f32.dylib",)
+else:
+    _FILE_NAMES = ("liblanthor_f32.so", "liblanthor_f32.so.1")
+
+_library = None
+
+
+def _instrumented_build(build_dir):
+    """True if the CMake build in build_dir compiles with a sanitizer."""
+    try:
+        with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8") as cache:
+            return any("-fsanitize" in line for line in cache if "FLAGS" in line)
+    except OSError:
+        return False
+
+
+def _search_locations():
+    here = os.path.dirname(os.path.abspath(__file__))
+    yield here
+    build_root = os.path.join(os.path.dirname(os.path.dirname(here)), "build")
+    preferred = os.path.join(build_root, "release")
+    others = sorted(d for d in glob.glob(os.path.join(build_root, "*")) if d != preferred)
+    for build_dir in [preferred] + others:
+        if os.path.isdir(build_dir) and not _instrumented_build(build_dir):
+            yield os.path.join(build_dir, "src")
+
+
+def find_library(path=None):
+    """The path of the library file that load(path) would open.
+
+    An explicit path, library_path or the environment variable is used as
+    given (an error if it names no file); otherwise the first library file
+    found next to this module or in the build tree.
+    """
+    named = path or library_path or os.environ.get(ENVIRONMENT_VARIABLE)
+    if named:
+        named = os.fspath(named)
+        if not os.path.isfile(named):
+            raise OSError("lanthor_f32 library not found: %s is not a file" % named)
+        return os.path.abspath(named)
+    tried = []
+    for location in _search_locations():
+        for name in _FILE_NAMES:
+            candidate = os.path.join(location, name)
+            if os.path.isfile(candidate):
+                return candidate
+            tried.append(candidate)
+    raise OSError(
+        "lanthor_f32 library not found; set %s or lanthor_f32.library_path. Tried:\n  %s"
+        % (ENVIRONMENT_VARIABLE, "\n  ".join(tried))
+    )
+
+
+def _declare(lib):
+    i32 = ctypes.c_int32
+    p32 = ctypes.POINTER(ctypes.c_int32)
+    prototypes = {
+        "get_best_move": (i32, [p32, i32, i32, i32, i32, i32]),
+        "check_game_end": (i32, [p32, i32, i32, i32, i32, i32]),
+        # board, size, x, y, scope, depth, alpha, beta, maximizing, player
+        "__lanthor_ai_MOD_search": (i32, [p32] * 10),
+        # board, size, x, y, scope, player
+        "__lanthor_ai_MOD_evaluate_board": (i32, [p32] * 6),
+        # board, size, x, y, player
+        "__lanthor_ai_MOD_evaluate_point": (i32, [p32] * 5),
+        # board, size, x, y, dx, dy, player
+        "__lanthor_ai_MOD_get_line_five": (i32, [p32] * 7),
+        # board, size, dx, dy, player, sx, sy, step
+        "__lanthor_ai_MOD_check_line": (i32, [p32] * 8),
+        # board, size, x, y, dx, dy, player, count, open_ends, threes, fours
+        "__lanthor_ai_MOD_get_line_info": (None, [p32] * 11),
+        # board, size, i
+        "__lanthor_ai_MOD_is_candidate": (i32, [p32] * 3),
+    }
+    for name, (restype, argtypes) in prototypes.items():
+        function = lib[name]  # item access: attribute access would mangle the __ names
+        function.restype = restype
+        function.argtypes = argtypes
+        short = name.replace("__lanthor_ai_MOD_", "")
+        setattr(lib, "lanthor_" + short, function)
+    return lib
+
+
+def load(path=None):
+    """Open the library (see find_library), declare its nine exports and make
+    it the one every function here uses. Returns the ctypes library object,
+    whose functions are also reachable as lanthor_<short name>, for example
+    lib.lanthor_get_line_info."""
+    global _library
+    _library = _declare(ctypes.CDLL(find_library(path)))
+    return _library
+
+
+def _lib():
+    return _library if _library is not None else load()
+
+
+# --- argument checks -----------------------------------------------------------
+
+
+def _int(name, value, low=_INT32_MIN, high=_INT32_MAX):
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise TypeError("%s must be an int, not %s" % (name, type(value).__name__))
+    if not low <= value <= high:
+        raise ValueError("%s must lie in [%d, %d], got %d" % (name, low, high, value))
+    return value
+
+
+def _player(player):
+    if isinstance(player, bool) or not isinstance(player, int):
+        raise TypeError("player must be an int (1 or 2), not %s" % type(player).__name__)
+    if player not in (1, 2):
+        raise ValueError("player must be 1 or 2, got %d" % player)
+    return player
+
+
+def _board(board):
+    if not isinstance(board, Board):
+        raise TypeError("board must be a lanthor_f32.Board, not %s" % type(board).__name__)
+    return board
+
+
+def _cell(board, x, y, name="(x, y)"):
+    _int("x", x)
+    _int("y", y)
+    if not (0 <= x < board.size and 0 <= y < board.size):
+        raise ValueError(
+            "%s = (%d, %d) is off the %dx%d board" % (name, x, y, board.size, board.size)
+        )
+    return x, y
+
+
+def _direction(dx, dy):
+    # A zero step would make a scan stand still on the same cell for ever.
+    _int("dx", dx)
+    _int("dy", dy)
+    if dx not in (-1, 0, 1) or dy not in (-1, 0, 1) or (dx, dy) == (0, 0):
+        raise ValueError(
+            "(dx, dy) must be a unit step such as (1, 0) or (1, -1), got (%d, %d)" % (dx, dy)
+        )
+    return dx, dy
+
+
+def _centre(board, centre):
+    if centre is None:
+        return board.size // 2, board.size // 2
+    try:
+        x, y = centre
+    except (TypeError, ValueError):
+        raise TypeError("the centre of the evaluation window must be an (x, y) pair") from None
+    return _cell(board, x, y, "the centre")
+
+
+def _ref(value):
+    return ctypes.byref(ctypes.c_int32(value))
+
+
+# --- the board ---------------------------------------------------------------
+
+
+class Board:
+    """A size x size board in the layout the library reads: a ctypes array of
+    int32 cells, cell (x, y) at x + y * size, 0 empty, 1 and 2 the players.
+
+    Board(15) is empty; Board(3, [0, 1, 0, 2, 0, 0, 0, 0, 0]) takes the cells
+    in index order; Board.from_rows(...) reads a drawing.
+    """
+
+    # Characters of from_rows() drawings and of str(board).
+    SYMBOLS = {".": 0, "X": 1, "O": 2}
+    _DRAWN = {0: ".", 1: "X", 2: "O"}
+
+    def __init__(self, size, cells=None):
+        self.size = _int("size", size, 1, MAX_SIZE)
+        count = size * size
+        self.cells = (ctypes.c_int32 * count)()
+        if cells is not None:
+            values = list(cells)
+            if len(values) != count:
+                raise ValueError(
+                    "a %dx%d board has %d cells, got %d" % (size, size, count, len(values))
+                )
+            for i, value in enumerate(values):
+                self.cells[i] = self._value(value, "cell %d" % i)
+
+    @classmethod
+    def from_rows(cls, rows):
+        """A board from text rows, top row (y = 0) first: '.' empty, 'X' the
+        first player, 'O' the second (either case); spaces are ignored. rows
+        is a sequence of strings or one string with a row per line."""
+        if isinstance(rows, str):
+            rows = rows.splitlines()
+        lines = [row.replace(" ", "") for row in rows]
+        lines = [line for line in lines if line]
+        size = len(lines)
+        if size == 0:
+            raise ValueError("a board needs at least one row")
+        cells = []
+        for y, line in enumerate(lines):
+            if len(line) != size:
+                raise ValueError(
+                    "row %d has %d cells; a board of %d rows needs %d in each"
+                    % (y, len(line), size, size)
+                )
+            for x, symbol in enumerate(line):
+                value = cls.SYMBOLS.get(symbol.upper())
+                if value is None:
+                    raise ValueError("unknown symbol %r at (%d, %d); use . X O" % (symbol, x, y))
+                cells.append(value)
+        return cls(size, cells)
+
+    @staticmethod
+    def _value(value, where):
+        _int(where, value)
+        if value not in (0, 1, 2):
+            raise ValueError("%s must be 0, 1 or 2, got %d" % (where, value))
+        return value
+
+    def index(self, x, y):
+        """The cell index x + y * size of an on-board cell."""
+        _cell(self, x, y)
+        return x + y * self.size
+
+    def coords(self, index):
+        """The (x, y) of a cell index."""
+        _int("index", index, 0, len(self) - 1)
+        return index % self.size, index // self.size
+
+    def _key(self, key):
+        try:
+            x, y = key
+        except (TypeError, ValueError):
+            raise TypeError("a board is indexed by an (x, y) pair") from None
+        return self.index(x, y)
+
+    def __getitem__(self, key):
+        return self.cells[self._key(key)]
+
+    def __setitem__(self, key, value):
+        self.cells[self._key(key)] = self._value(value, "a cell")
+
+    def __len__(self):
+        return len(self.cells)
+
+    def __iter__(self):
+        return iter(self.cells)
+
+    def __eq__(self, other):
+        if not isinstance(other, Board):
+            return NotImplemented
+        return self.size == other.size and list(self.cells) == list(other.cells)
+
+    __hash__ = None
+
+    def copy(self):
+        """An independent board with the same cells."""
+        twin = Board(self.size)
+        ctypes.memmove(twin.cells, self.cells, ctypes.sizeof(self.cells))
+        return twin
+
+    def rows(self):
+        """The board drawn as text rows, the form from_rows() reads."""
+        n = self.size
+        return [
+            "".join(self._DRAWN.get(self.cells[x + y * n], "?") for x in range(n))
+            for y in range(n)
+        ]
+
+    def __str__(self):
+        return "\n".join(self.rows())
+
+    def __repr__(self):
+        return "Board.from_rows(%r)" % (self.rows(),)
+
+
+# --- the two entry points ------------------------------------------------------
+
+
+def best_move(board, player, last=None, scope=DEFAULT_SCOPE):
+    """The cell the engine plays for player (1 or 2), as (x, y), or None when
+    there is no move (a full board).
+
+    last is the centre of the evaluation window, usually the last move played
+    (the board's centre when omitted); a scope of 5 or less evaluates only the
+    3 x 3 block around it. The board is used as scratch space during the call
+    and holds its old cells again when the call returns.
+    """
+    _board(board)
+    _player(player)
+    x, y = _centre(board, last)
+    _int("scope", scope)
+    move = _lib().get_best_move(board.cells, board.size, x, y, scope, player)
+    return None if move < 0 else board.coords(move)
+
+
+def game_end(board, x, y, player):
+    """The verdict after player put a stone at (x, y), as a GameStatus.
+
+    The cell (x, y) itself is not read: the lines through it are judged as if
+    it held player's stone, so the board may show the move or not yet.
+    """
+    _board(board)
+    _player(player)
+    _cell(board, x, y)
+    return GameStatus(_lib().check_game_end(board.cells, board.size, x, y, 0, player))
+
+
+# --- the analysis operations ---------------------------------------------------
+
+
+def line_info(board, x, y, dx, dy, player):
+    """The run of player's stones through (x, y) along (dx, dy), taking (x, y)
+    to hold player's stone: LineInfo(count, open_ends, threes, fours)."""
+    _board(board)
+    _player(player)
+    _cell(board, x, y)
+    _direction(dx, dy)
+    out = [ctypes.c_int32() for _ in LineInfo._fields]
+    _lib().lanthor_get_line_info(
+        board.cells, _ref(board.size), _ref(x), _ref(y), _ref(dx), _ref(dy), _ref(player),
+        *(ctypes.byref(value) for value in out)
+    )
+    return LineInfo(*(value.value for value in out))
+
+
+def line_five(board, x, y, dx, dy, player):
+    """True if the line through (x, y) along (dx, dy) still has room for five
+    of player's stones (four cells beside it free of the opponent)."""
+    _board(board)
+    _player(player)
+    _cell(board, x, y)
+    _direction(dx, dy)
+    return bool(
+        _lib().lanthor_get_line_five(
+            board.cells, _ref(board.size), _ref(x), _ref(y), _ref(dx), _ref(dy), _ref(player)
+        )
+    )
+
+
+def check_line(board, sx, sy, dx, dy, player, step=1):
+    """The run of player's stones starting one step of (dx * step, dy * step)
+    beyond (sx, sy): positive if it ends at an empty cell, negative if at the
+    edge or another stone, 0 for no run."""
+    _board(board)
+    _player(player)
+    _cell(board, sx, sy, "(sx, sy)")
+    _direction(dx, dy)
+    if isinstance(step, bool) or step not in (1, -1):
+        raise ValueError("step must be 1 or -1, got %r" % (step,))
+    return _lib().lanthor_check_line(
+        board.cells, _ref(board.size), _ref(dx), _ref(dy), _ref(player), _ref(sx), _ref(sy),
+        _ref(step)
+    )
+
+
+def evaluate_point(board, x, y, player):
+    """The score of (x, y) for player, as if player had a stone there."""
+    _board(board)
+    _player(player)
+    _cell(board, x, y)
+    return _lib().lanthor_evaluate_point(
+        board.cells, _ref(board.size), _ref(x), _ref(y), _ref(player)
+    )
+
+
+def evaluate_board(board, player, centre=None, scope=DEFAULT_SCOPE):
+    """The whole position scored for player; with scope 5 or less only the
+    3 x 3 block around centre (the board's centre when omitted)."""
+    _board(board)
+    _player(player)
+    x, y = _centre(board, centre)
+    _int("scope", scope)
+    return _lib().lanthor_evaluate_board(
+        board.cells, _ref(board.size), _ref(x), _ref(y), _ref(scope), _ref(player)
+    )
+
+
+def is_candidate(board, x, y):
+    """True if a stone lies within two columns and two rows of (x, y), the
+    cell itself left out."""
+    _board(board)
+    index = board.index(x, y)
+    return bool(_lib().lanthor_is_candidate(board.cells, _ref(board.size), _ref(index)))
+
+
+def search(board, player, depth=1, alpha=-SCORE_BOUND, beta=SCORE_BOUND, maximizing=False,
+           centre=None, scope=DEFAULT_SCOPE):
+    """One node of the engine's search below a move already on the board,
+    scored for player: the opponent moves when maximizing is false. Depth 4
+    or more is a leaf. Returns SearchResult(score, alpha, beta) with the
+    bounds as the search left them; the board is restored."""
+    _board(board)
+    _player(player)
+    _int("depth", depth, 1)  # below 1 the tree grows beyond the engine's four plies
+    _int("alpha", alpha)
+    _int("beta", beta)
+    x, y = _centre(board, centre)
+    _int("scope", scope)
+    bounds = ctypes.c_int32(alpha), ctypes.c_int32(beta)
+    score = _lib().lanthor_search(
+        board.cells, _ref(board.size), _ref(x), _ref(y), _ref(scope), _ref(depth),
+        ctypes.byref(bounds[0]), ctypes.byref(bounds[1]), _ref(1 if maximizing else 0),
+        _ref(player)
+    )
+    return SearchResult(score, bounds[0].value, bounds[1].value)

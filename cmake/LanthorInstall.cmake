@@ -1,0 +1,85 @@
+# Install rules: the shared library with its two public headers, a CMake
+# package (find_package(lanthor_f32) gives lanthor::lanthor_f32) and a
+# pkg-config file. The layer libraries are linked into lanthor_f32 and are not
+# installed: a consumer sees only the C surface.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(LANTHOR_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/lanthor_f32)
+
+install(TARGETS lanthor_f32
+    EXPORT lanthor_f32-targets
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        COMPONENT runtime NAMELINK_COMPONENT development
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+
+install(EXPORT lanthor_f32-targets
+    NAMESPACE lanthor::
+    DESTINATION ${LANTHOR_INSTALL_CMAKEDIR}
+    COMPONENT development)
+
+configure_package_config_file(
+    ${CMAKE_CURRENT_LIST_DIR}/lanthor_f32-config.cmake.in
+    ${PROJECT_BINARY_DIR}/lanthor_f32-config.cmake
+    INSTALL_DESTINATION ${LANTHOR_INSTALL_CMAKEDIR})
+# Same major version: the nine exports and their meaning are fixed within a
+# major version, and the SONAME carries the major number alone.
+write_basic_package_version_file(
+    ${PROJECT_BINARY_DIR}/lanthor_f32-config-version.cmake
+    COMPATIBILITY SameMajorVersion)
+install(FILES
+    ${PROJECT_BINARY_DIR}/lanthor_f32-config.cmake
+    ${PROJECT_BINARY_DIR}/lanthor_f32-config-version.cmake
+    DESTINATION ${LANTHOR_INSTALL_CMAKEDIR}
+    COMPONENT development)
+
+# pkg-config: the paths are written relative to the .pc file itself, so the
+# installed tree still works after it is moved or installed with --prefix.
+# An absolute library directory pins everything to the configured prefix.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(LANTHOR_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+    set(LANTHOR_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+else()
+    file(RELATIVE_PATH _lanthor_pc_up
+        "/lanthor-prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/lanthor-prefix")
+    string(REGEX REPLACE "/$" "" _lanthor_pc_up "${_lanthor_pc_up}")
+    set(LANTHOR_PC_PREFIX "\${pcfiledir}/${_lanthor_pc_up}")
+    set(LANTHOR_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+endif()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+    set(LANTHOR_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+else()
+    set(LANTHOR_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/lanthor_f32.pc.in
+    ${PROJECT_BINARY_DIR}/lanthor_f32.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/lanthor_f32.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+    COMPONENT development)
+
+# The host programs, when this build has them. Outside the system library
+# directories they find the library through a run path relative to their
+# own location.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(_lanthor_app_rpath "${CMAKE_INSTALL_FULL_LIBDIR}")
+else()
+    file(RELATIVE_PATH _lanthor_bin_to_lib
+        "/lanthor-prefix/${CMAKE_INSTALL_BINDIR}" "/lanthor-prefix/${CMAKE_INSTALL_LIBDIR}")
+    set(_lanthor_app_rpath "\$ORIGIN/${_lanthor_bin_to_lib}")
+endif()
+foreach(_lanthor_app IN ITEMS pbrain-lanthor lanthor-play)
+    if(TARGET ${_lanthor_app})
+        if(NOT WIN32 AND NOT APPLE)
+            get_target_property(_lanthor_rpath ${_lanthor_app} INSTALL_RPATH)
+            if(NOT _lanthor_rpath)
+                set_target_properties(${_lanthor_app} PROPERTIES
+                    INSTALL_RPATH "${_lanthor_app_rpath}")
+            endif()
+        endif()
+        install(TARGETS ${_lanthor_app}
+            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+    endif()
+endforeach()
