@@ -8,7 +8,10 @@
  * size * size cells and players 1 or 2. Only on-board cells are read.
  *
  * Directions are steps (dx, dy): (1, 0) along a row, (0, 1) along a column,
- * (1, 1) and (1, -1) along the diagonals.
+ * (1, 1) and (1, -1) along the diagonals, or their negations. A step of
+ * (0, 0) never leaves its cell: a scan from a cell holding the player's stone
+ * would not end. search's *depth should be 1 to 4: each level below 4 places
+ * one more stone, so a lower depth searches that many more levels.
  */
 #ifndef LANTHOR_F32_OPS_H
 #define LANTHOR_F32_OPS_H
