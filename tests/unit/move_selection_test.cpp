@@ -1,0 +1,189 @@
+// Choosing the move: the centre of an empty board, -1 without a move, and the
+// random pick among tied cells, driven through a chosen draw.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "lanthor_test/board_rows.h"
+#include "oracle.h"
+#include "search/move_selection.h"
+#include "search/random_source.h"
+
+namespace {
+
+using lanthor_test::board_from_rows;
+using lanthor_test::empty_board;
+using lanthor_test::test_board;
+
+constexpr float largest_draw = 1.0f - 1.0f / 16777216.0f; // 1 - 2^-24
+
+int draws = 0;
+float draw_zero() {
+    ++draws;
+    return 0.0f;
+}
+float draw_largest() {
+    ++draws;
+    return largest_draw;
+}
+float draw_half() {
+    ++draws;
+    return 0.5f;
+}
+
+struct empty_case {
+    int32_t size;
+    int32_t move;
+};
+
+class EmptyBoard : public testing::TestWithParam<empty_case> {};
+
+TEST_P(EmptyBoard, AnswersTheCentreWithoutDrawing) {
+    const empty_case& c = GetParam();
+    test_board b = empty_board(c.size);
+    draws = 0;
+    for (int32_t player : {1, 2}) {
+        EXPECT_EQ(lanthor::get_best_move(b.data(), c.size, 0, 0, 9, player, draw_zero), c.move);
+    }
+    EXPECT_EQ(draws, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EmptyBoard,
+                         testing::Values(empty_case{15, 112}, empty_case{2, 3}, empty_case{1, 0},
+                                         empty_case{3, 4}, empty_case{19, 180},
+                                         empty_case{20, 210}));
+
+TEST(MoveChoice, UnplayableSizesAnswerMinusOne) {
+    // The board is never read for these sizes; one cell stands in for it.
+    int32_t cell = 0;
+    draws = 0;
+    for (int32_t size : {0, -1, -15, int32_t{-2147483647 - 1}, 46341, 65536, 2147483647}) {
+        EXPECT_EQ(lanthor::get_best_move(&cell, size, 0, 0, 9, 1, draw_zero), -1) << size;
+    }
+    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(cell, 0);
+}
+
+TEST(MoveChoice, FullBoardAnswersMinusOneWithoutDrawing) {
+    for (test_board b :
+         {board_from_rows({"X"}, 1), board_from_rows({"XO", "OX"}, 2),
+          board_from_rows({"XOX", "OXO", "OXO"}, 1), board_from_rows({"37", "X3"}, 1)}) {
+        const std::vector<int32_t> before = b.cells;
+        draws = 0;
+        EXPECT_EQ(lanthor::get_best_move(b.data(), b.size, 0, 0, 9, 1, draw_zero), -1);
+        EXPECT_EQ(lanthor::get_best_move(b.data(), b.size, 0, 0, 9, 2, draw_zero), -1);
+        EXPECT_EQ(draws, 0);
+        EXPECT_EQ(b.cells, before);
+    }
+}
+
+TEST(MoveChoice, DrawsOnceWhenThereIsACandidate) {
+    test_board b = empty_board(7);
+    b.at(3, 3) = 1;
+    draws = 0;
+    const int32_t move = lanthor::get_best_move(b.data(), 7, 3, 3, 9, 2, draw_half);
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(b.cells[static_cast<std::size_t>(move)], 0);
+}
+
+TEST(MoveChoice, ExtremeDrawsPickTheFirstAndTheLastTiedCell) {
+    // Two empty cells: both root moves score -2000000 and tie; the first one
+    // enters the list because it equals the starting best.
+    test_board b = board_from_rows({"X.X", "OXO", "O.O"}, 1);
+    EXPECT_EQ(lanthor::get_best_move(b.data(), 3, 1, 1, 9, 1, draw_zero), 1);
+    EXPECT_EQ(lanthor::get_best_move(b.data(), 3, 1, 1, 9, 1, draw_largest), 7);
+    EXPECT_EQ(lanthor::get_best_move(b.data(), 3, 1, 1, 9, 1, draw_half), 7);
+    // A position whose best score, an ordinary one, is shared by four cells
+    // (the model lists them).
+    test_board b4 = board_from_rows({".....", ".....", "X.O..", "....O", ".O..."}, 1);
+    const oracle::root_result model = oracle::score_root_moves(b4.data(), 5, 2, 2, 9, 1);
+    ASSERT_EQ(model.ties.size(), 4u);
+    EXPECT_EQ(lanthor::get_best_move(b4.data(), 5, 2, 2, 9, 1, draw_zero), model.ties.front());
+    EXPECT_EQ(lanthor::get_best_move(b4.data(), 5, 2, 2, 9, 1, draw_largest), model.ties.back());
+    // 4 * 0.5 = 2 exactly: the third.
+    EXPECT_EQ(lanthor::get_best_move(b4.data(), 5, 2, 2, 9, 1, draw_half), model.ties[2]);
+}
+
+TEST(MoveChoice, ExampleHasOneBestCellWhateverTheDraw) {
+    const test_board start =
+        board_from_rows({".........", ".........", ".........", "...X.....", "....XO...",
+                         "...OXO...", ".........", ".........", "........."},
+                        1);
+    struct expectation {
+        int32_t scope;
+        int32_t player;
+        int32_t move;
+    };
+    for (const expectation e :
+         {expectation{9, 1, 59}, expectation{3, 1, 31}, expectation{3, 2, 32}}) {
+        for (lanthor::unit_draw draw : {draw_zero, draw_largest}) {
+            test_board b = start;
+            EXPECT_EQ(lanthor::get_best_move(b.data(), 9, 4, 4, e.scope, e.player, draw), e.move)
+                << "scope " << e.scope << " player " << e.player;
+            EXPECT_EQ(b.cells, start.cells);
+        }
+    }
+}
+
+TEST(TiePick, RoundsTheProductToSinglePrecision) {
+    // The largest multiple of 2^-24 below 9/11: 11 * r = 8.99999994 is 9.0 in
+    // single precision, so the pick is the 10th, not the 9th.
+    const uint32_t m = (9u * 16777216u - 1u) / 11u;
+    const float r = static_cast<float>(m) / 16777216.0f;
+    EXPECT_EQ(lanthor::pick_tie(11, r), 10);
+    EXPECT_EQ(lanthor::pick_tie(11, 0.0f), 1);
+    EXPECT_EQ(lanthor::pick_tie(11, largest_draw), 11);
+    EXPECT_EQ(lanthor::pick_tie(1, largest_draw), 1);
+    EXPECT_EQ(lanthor::pick_tie(2, 0.5f), 2);
+    EXPECT_EQ(lanthor::pick_tie(3, 1.0f / 3.0f), 2);
+}
+
+TEST(TiePick, MatchesIntegerRoundingOfTheProduct) {
+    // Every count up to 400 with many draws, against rounding in integers.
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<uint32_t> any_m(0, 16777215);
+    for (int32_t count = 1; count <= 400; ++count) {
+        for (int i = 0; i < 500; ++i) {
+            uint32_t m = any_m(rng);
+            if (i < 4) {
+                m = (i < 2) ? static_cast<uint32_t>(i) : 16777215u - static_cast<uint32_t>(i - 2);
+            }
+            const float r = static_cast<float>(m) / 16777216.0f;
+            ASSERT_EQ(lanthor::pick_tie(count, r), oracle::pick_tie(count, m))
+                << "count " << count << " m " << m;
+        }
+        // The draws just below each k / count, where the rounding shows.
+        for (int32_t k = 1; k < count; ++k) {
+            const uint64_t edge = (static_cast<uint64_t>(k) << 24) / static_cast<uint64_t>(count);
+            for (uint64_t m = edge > 2 ? edge - 2 : 0; m <= edge + 2 && m < 16777216u; ++m) {
+                const float r = static_cast<float>(m) / 16777216.0f;
+                ASSERT_EQ(lanthor::pick_tie(count, r),
+                          oracle::pick_tie(count, static_cast<uint32_t>(m)))
+                    << "count " << count << " m " << m;
+            }
+        }
+    }
+}
+
+TEST(RandomSource, DrawsMultiplesOfTwoToTheMinus24BelowOne) {
+    // 24 random bits: the lowest one is set about half the time, and the
+    // values spread over [0, 1). The bounds are many standard deviations wide.
+    constexpr int n = 200000;
+    double sum = 0.0;
+    int odd = 0;
+    for (int i = 0; i < n; ++i) {
+        const float r = lanthor::draw_unit();
+        ASSERT_GE(r, 0.0f);
+        ASSERT_LT(r, 1.0f);
+        const double scaled = static_cast<double>(r) * 16777216.0;
+        const auto m = static_cast<int64_t>(scaled);
+        ASSERT_EQ(static_cast<double>(m), scaled) << r;
+        odd += static_cast<int>(m & 1);
+        sum += static_cast<double>(r);
+    }
+    EXPECT_NEAR(sum / n, 0.5, 0.01);
+    EXPECT_NEAR(static_cast<double>(odd) / n, 0.5, 0.01);
+}
+
+} // namespace
