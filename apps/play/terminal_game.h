@@ -1,0 +1,54 @@
+// The terminal game: a person against the engine, or the engine against
+// itself, on a board drawn in text.
+//
+// Columns are letters from a (x = 0) and rows are numbers from 1 at the top
+// (y = 0), so "h8" and "7,7" name the same cell: the eighth column and the
+// eighth row, counted from the upper-left corner as in the Gomocup
+// protocol.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/game_record.h"
+
+namespace lanthor::play {
+
+// Column letters a to z give the largest board.
+inline constexpr int32_t min_board_size = 5;
+inline constexpr int32_t max_board_size = 26;
+inline constexpr int32_t default_board_size = 15;
+inline constexpr int32_t full_scope = 100;
+
+struct play_options {
+    int32_t size = default_board_size;
+    int32_t scope = full_scope;
+    bool auto_play = false;             // the engine plays both sides
+    int32_t human = apps::first_player; // the person's colour otherwise
+    std::optional<int32_t> max_moves;   // stop after this many moves
+};
+
+// "h8" for x = 7, y = 7.
+std::string cell_name(const apps::game_record& game, int32_t cell);
+
+// The board in text: column letters above and below, row numbers at both
+// sides, X for the first player, O for the second, the last move in
+// brackets.
+std::string render_board(const apps::game_record& game);
+
+// A typed move, "h8" or "7,7": the cell, or why it cannot be played.
+struct move_input {
+    std::optional<int32_t> cell;
+    std::string error;
+};
+move_input parse_move(const apps::game_record& game, std::string_view text);
+
+// Plays one game, reading the person's lines from `in` (one move or
+// command per line) and writing everything to `out`. End of input ends the
+// game. Returns the process exit code.
+int run_game(std::istream& in, std::ostream& out, const play_options& options);
+
+} // namespace lanthor::play
