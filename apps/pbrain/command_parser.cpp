@@ -3,7 +3,11 @@
 #include <array>
 #include <utility>
 
+#include "common/decimal.h"
+
 namespace lanthor::pbrain {
+
+using apps::parse_decimal;
 
 namespace {
 
@@ -67,30 +71,8 @@ std::string printable(std::string_view text) {
     return shown;
 }
 
-namespace {
-
-std::optional<int64_t> parse_digits(std::string_view text, int64_t limit) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    int64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        const int64_t digit = c - '0';
-        if (value > (limit - digit) / 10) {
-            return std::nullopt; // checked before it could overflow
-        }
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
-} // namespace
-
 std::optional<int32_t> parse_number(std::string_view text) {
-    const auto value = parse_digits(text, INT32_MAX);
+    const auto value = parse_decimal(text, INT32_MAX);
     if (!value) {
         return std::nullopt;
     }
@@ -99,7 +81,7 @@ std::optional<int32_t> parse_number(std::string_view text) {
 
 std::optional<int64_t> parse_wide_number(std::string_view text) {
     constexpr int64_t limit = 1'000'000'000'000'000'000;
-    return parse_digits(text, limit);
+    return parse_decimal(text, limit);
 }
 
 std::optional<number_pair> parse_pair(std::string_view text) {

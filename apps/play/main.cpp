@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/decimal.h"
 #include "lanthor_f32.h"
 #include "terminal_game.h"
 
@@ -45,20 +46,11 @@ int usage_error(const std::string& message) {
 
 // A whole decimal number within [low, high].
 std::optional<int32_t> bounded_number(std::string_view text, int32_t low, int32_t high) {
-    if (text.empty() || text.size() > 9) {
+    const auto value = lanthor::apps::parse_decimal(text, high);
+    if (!value || *value < low) {
         return std::nullopt;
     }
-    int32_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (value < low || value > high) {
-        return std::nullopt;
-    }
-    return value;
+    return static_cast<int32_t>(*value);
 }
 
 } // namespace

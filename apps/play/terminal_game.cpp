@@ -4,6 +4,7 @@
 #include <ostream>
 #include <vector>
 
+#include "common/decimal.h"
 #include "lanthor_f32.h"
 
 namespace lanthor::play {
@@ -35,18 +36,11 @@ std::string lower(std::string_view text) {
 
 // Digits only, at most 9 of them (so the value fits easily).
 std::optional<int32_t> small_number(std::string_view text) {
-    text = trim(text);
-    if (text.empty() || text.size() > 9) {
+    const auto value = apps::parse_decimal(trim(text), 999'999'999);
+    if (!value) {
         return std::nullopt;
     }
-    int32_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return static_cast<int32_t>(*value);
 }
 
 char column_letter(int32_t x) {

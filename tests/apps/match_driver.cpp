@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "common/decimal.h"
 #include "lanthor_f32.h"
 
 namespace {
@@ -47,17 +48,11 @@ struct move_reply {
 };
 
 std::optional<int32_t> number(std::string_view text) {
-    if (text.empty() || text.size() > 9) {
+    const auto value = lanthor::apps::parse_decimal(text, 999'999'999);
+    if (!value) {
         return std::nullopt;
     }
-    int32_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return static_cast<int32_t>(*value);
 }
 
 class brain_process {
