@@ -64,7 +64,7 @@ std::string printable(std::string_view text) {
     std::string shown(text);
     for (char& c : shown) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
+        if (byte < 0x20 || byte >= 0x7f) {
             c = '?';
         }
     }

@@ -63,7 +63,7 @@ TEST(pbrain_process, end_of_input_without_end_and_binary_junk) {
     const auto lines = split_lines(run.out);
     ASSERT_EQ(lines.size(), 4u) << run.out;
     EXPECT_EQ(lines[0], "OK");
-    EXPECT_EQ(lines[1], "UNKNOWN BEGIN??\xff");
+    EXPECT_EQ(lines[1], "UNKNOWN BEGIN???");
     EXPECT_EQ(lines[2], "ERROR line longer than 4096 bytes ignored");
     EXPECT_TRUE(contains(lines[3], ",")) << lines[3];
 }
