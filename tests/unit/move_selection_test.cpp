@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "lanthor_test/board_rows.h"
 #include "oracle.h"
@@ -185,5 +192,55 @@ TEST(RandomSource, DrawsMultiplesOfTwoToTheMinus24BelowOne) {
     EXPECT_NEAR(sum / n, 0.5, 0.01);
     EXPECT_NEAR(static_cast<double>(odd) / n, 0.5, 0.01);
 }
+
+// The tie list is the one allocation of a move choice. When it fails the
+// answer is -1 and the board is untouched. The failure is made real by
+// capping the address space of a forked child just above what it already
+// uses; sanitizers reserve far more address space than that, so the test
+// only runs in plain builds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LANTHOR_TEST_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LANTHOR_TEST_UNDER_SANITIZER 1
+#endif
+#endif
+
+#if defined(__linux__) && !defined(LANTHOR_TEST_UNDER_SANITIZER)
+int choose_under_address_space_cap() {
+    // An empty 2000 x 2000 board answers its centre at once when the 16 MB
+    // tie list can be had, and -1 when it cannot.
+    constexpr int32_t size = 2000;
+    std::vector<int32_t> board(static_cast<std::size_t>(size) * size, 0);
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) {
+            pages = 0;
+        }
+        std::fclose(statm);
+    }
+    if (pages == 0) {
+        return 2;
+    }
+    const rlim_t cap =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (4U << 20U);
+    const rlimit limit{cap, cap};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) {
+        return 3;
+    }
+    const int32_t move = lanthor::get_best_move(board.data(), size, 0, 0, 100, 1, draw_zero);
+    for (const int32_t cell : board) {
+        if (cell != 0) {
+            return 4;
+        }
+    }
+    return move == -1 ? 0 : 1;
+}
+
+TEST(MoveChoiceDeathTest, NoMemoryForTheTieListAnswersMinusOne) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(std::exit(choose_under_address_space_cap()), testing::ExitedWithCode(0), "");
+}
+#endif
 
 } // namespace
