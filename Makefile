@@ -12,6 +12,7 @@ demo: all
 	./build/release/apps/lanthor-play --auto --size 15
 
 check: check-release check-asan check-tsan check-windows check-fuzz
+	@bash tests/summary.sh release asan tsan mingw
 
 check-release:
 	cmake --preset release
