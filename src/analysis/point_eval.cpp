@@ -32,7 +32,9 @@ int32_t direction_score(const line_info& line, int32_t room) {
     return 0;
 }
 
-int32_t square(int32_t v) { return wrap_mul(v, v); }
+int32_t square(int32_t v) {
+    return wrap_mul(v, v);
+}
 
 // True when no cell one or two steps from (x, y) along the four lines holds
 // `player`. Then every line through the cell is a lone stone: its run is 1,
@@ -41,6 +43,20 @@ int32_t square(int32_t v) { return wrap_mul(v, v); }
 // alone. Most cells of a board are like that, and this test is far cheaper
 // than scanning the four lines.
 bool quiet_lines(const int32_t* board, int32_t size, int32_t x, int32_t y, int32_t player) {
+    constexpr int32_t reach = 2;
+    if (x >= reach && x < size - reach && y >= reach && y < size - reach) {
+        // All sixteen cells are on the board: no bounds to test.
+        const int32_t* centre = board + cell_index(size, x, y);
+        for (std::size_t d = 0; d < direction_dx.size(); ++d) {
+            const std::ptrdiff_t step =
+                direction_dx[d] + static_cast<std::ptrdiff_t>(direction_dy[d]) * size;
+            if (centre[step] == player || centre[-step] == player || centre[2 * step] == player ||
+                centre[-2 * step] == player) {
+                return false;
+            }
+        }
+        return true;
+    }
     for (std::size_t d = 0; d < direction_dx.size(); ++d) {
         for (int32_t step : {-2, -1, 1, 2}) {
             const int32_t cx = wrap_add(x, wrap_mul(direction_dx[d], step));
