@@ -2,15 +2,18 @@
 // Gomocup manager runs a match, with the library's referee judging every
 // move.
 //
-//   match_driver --brain PATH [--size N] [--games N] [--timeout-turn MS]
+//   match_driver --brain PATH [--sizes N[,N...]] [--games N] [--timeout-turn MS]
 //                [--move-timeout MS] [--max-moves N]
 //
-// Each game starts both brains fresh, sends ABOUT, START and the INFO lines
-// a manager sends, BEGIN to one brain, the first move to the other as a
-// BOARD block (as c-gomoku-cli does) and TURN from then on. A reply must be
-// exactly "x,y" (MESSAGE lines before it are allowed), on the board and on
-// an empty cell, within the move timeout. Games alternate which brain
-// begins. Exit status 0 when every game ended without a protocol fault.
+// Like a tournament manager it starts both brains once and asks ABOUT, then
+// plays every game with the same two processes: START and the INFO lines a
+// manager sends before each game, BEGIN to one brain, the first move to the
+// other as a BOARD block (as c-gomoku-cli does) and TURN from then on. A
+// reply must be exactly "x,y" (MESSAGE lines before it are allowed), on the
+// board and on an empty cell, within the move timeout. Each size is played
+// --games times, alternating which brain begins. Exit status 0 when every
+// game ended without a protocol fault; the first fault ends the match.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +33,7 @@ using std::chrono::milliseconds;
 
 struct driver_options {
     std::string brain;
-    int32_t size = 15;
+    std::vector<int32_t> sizes{15};
     int32_t games = 2;
     int64_t timeout_turn_ms = 5000;
     milliseconds move_timeout{30000};
@@ -84,8 +87,8 @@ public:
     }
 
     // Sends the lines and reads the move that follows them.
-    move_reply move_after(const std::vector<std::string>& lines,
-                          const std::vector<int32_t>& board) {
+    move_reply move_after(const std::vector<std::string>& lines, const std::vector<int32_t>& board,
+                          int32_t size) {
         const auto started = std::chrono::steady_clock::now();
         for (const std::string& line : lines) {
             send(line);
@@ -105,7 +108,6 @@ public:
             throw fault{name_ + " answered '" + got + "' to '" + lines.front() +
                         "', which is not exactly x,y"};
         }
-        const int32_t size = options_.size;
         if (*x >= size || *y >= size) {
             throw fault{name_ + " played " + got + ", off the board"};
         }
@@ -140,19 +142,13 @@ struct game_result {
     double slowest_ms = 0;
 };
 
-game_result play_game(const driver_options& options, int32_t game_number) {
-    const int32_t size = options.size;
-    brain_process a(options, "brain A");
-    brain_process b(options, "brain B");
-    std::vector<brain_process*> by_colour = game_number % 2 == 0
-                                                ? std::vector<brain_process*>{&a, &b}
-                                                : std::vector<brain_process*>{&b, &a};
+// One game between the same two processes as every other game of the match:
+// START has to leave nothing of the game before.
+game_result play_game(const driver_options& options, brain_process& first, brain_process& second,
+                      int32_t size) {
+    const std::vector<brain_process*> by_colour{&first, &second};
     const std::string start = "START " + std::to_string(size);
-    for (brain_process* brain : {&a, &b}) {
-        brain->send("ABOUT");
-        if (brain->reply("ABOUT").rfind("name=\"pbrain-lanthor\"", 0) != 0) {
-            throw fault{"ABOUT answer does not start with the name"};
-        }
+    for (brain_process* brain : by_colour) {
         brain->expect(start, "OK");
         brain->send("INFO rule 4");
         brain->send("INFO timeout_turn " + std::to_string(options.timeout_turn_ms));
@@ -176,7 +172,7 @@ game_result play_game(const driver_options& options, int32_t game_number) {
             lines = result.moves == 1 ? std::vector<std::string>{"BOARD", xy + ",2", "DONE"}
                                       : std::vector<std::string>{"TURN " + xy};
         }
-        const move_reply move = brain.move_after(lines, board);
+        const move_reply move = brain.move_after(lines, board, size);
         board[static_cast<std::size_t>(move.x + move.y * size)] = player;
         ++result.moves;
         result.slowest_ms = std::max(result.slowest_ms, move.ms);
@@ -186,8 +182,6 @@ game_result play_game(const driver_options& options, int32_t game_number) {
             break;
         }
     }
-    a.finish();
-    b.finish();
     return result;
 }
 
@@ -238,10 +232,19 @@ int main(int argc, char** argv) {
         const auto n = number(value);
         if (arg == "--brain") {
             options.brain = value;
+        } else if (arg == "--sizes") {
+            options.sizes.clear();
+            for (std::size_t begin = 0; begin <= value.size();) {
+                const std::size_t comma = std::min(value.find(',', begin), value.size());
+                const auto size = number(std::string_view(value).substr(begin, comma - begin));
+                if (!size || *size < 5) {
+                    return usage("--sizes needs sizes of 5 or more, got '" + value + "'");
+                }
+                options.sizes.push_back(*size);
+                begin = comma + 1;
+            }
         } else if (!n) {
             return usage(std::string(arg) + " needs a number, got '" + value + "'");
-        } else if (arg == "--size") {
-            options.size = *n;
         } else if (arg == "--games") {
             options.games = *n;
         } else if (arg == "--timeout-turn") {
@@ -258,20 +261,35 @@ int main(int argc, char** argv) {
         return usage("--brain is required");
     }
 
-    int faults = 0;
-    for (int32_t game = 0; game < options.games; ++game) {
-        const char* first = game % 2 == 0 ? "A" : "B";
-        try {
-            const game_result result = play_game(options, game);
-            std::printf("game %d on %dx%d, brain %s first: %d moves, %s; slowest reply %.1f ms\n",
-                        game + 1, options.size, options.size, first, result.moves,
-                        verdict_text(result.status), result.slowest_ms);
-        } catch (const fault& f) {
-            std::printf("game %d on %dx%d, brain %s first: FAULT: %s\n", game + 1, options.size,
-                        options.size, first, f.what.c_str());
-            ++faults;
+    try {
+        brain_process a(options, "brain A");
+        brain_process b(options, "brain B");
+        for (brain_process* brain : {&a, &b}) {
+            brain->send("ABOUT");
+            if (brain->reply("ABOUT").rfind("name=\"pbrain-lanthor\"", 0) != 0) {
+                throw fault{"ABOUT answer does not start with the name"};
+            }
         }
-        std::fflush(stdout);
+        int32_t played = 0;
+        for (const int32_t size : options.sizes) {
+            for (int32_t game = 0; game < options.games; ++game, ++played) {
+                const bool a_first = played % 2 == 0;
+                std::printf("game %d on %dx%d, brain %s first: ", played + 1, size, size,
+                            a_first ? "A" : "B");
+                std::fflush(stdout);
+                const game_result result =
+                    a_first ? play_game(options, a, b, size) : play_game(options, b, a, size);
+                std::printf("%d moves, %s; slowest reply %.1f ms\n", result.moves,
+                            verdict_text(result.status), result.slowest_ms);
+                std::fflush(stdout);
+            }
+        }
+        a.finish();
+        b.finish();
+        std::printf("%d games, no protocol fault\n", played);
+    } catch (const fault& f) {
+        std::printf("FAULT: %s\n", f.what.c_str());
+        return 1;
     }
-    return faults == 0 ? 0 : 1;
+    return 0;
 }
