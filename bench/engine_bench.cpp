@@ -17,14 +17,15 @@ namespace {
 using lanthor::bench::fixed_positions;
 using lanthor::bench::position;
 
-float middle_draw() { return 0.5f; }
+float middle_draw() {
+    return 0.5f;
+}
 
 void bm_get_best_move(benchmark::State& state, const position* pos, int32_t scope) {
     std::vector<int32_t> board = pos->board;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(lanthor::get_best_move(board.data(), pos->size, pos->last_x,
-                                                        pos->last_y, scope, pos->player,
-                                                        middle_draw));
+        benchmark::DoNotOptimize(lanthor::get_best_move(
+            board.data(), pos->size, pos->last_x, pos->last_y, scope, pos->player, middle_draw));
     }
 }
 
@@ -39,8 +40,8 @@ void bm_evaluate_point(benchmark::State& state, const position* pos) {
     const int32_t cells = pos->size * pos->size;
     int32_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(lanthor::evaluate_point(pos->board.data(), pos->size,
-                                                         i % pos->size, i / pos->size, 1));
+        benchmark::DoNotOptimize(
+            lanthor::evaluate_point(pos->board.data(), pos->size, i % pos->size, i / pos->size, 1));
         i = (i + 1 == cells) ? 0 : i + 1;
     }
 }
@@ -50,8 +51,8 @@ void register_benchmarks() {
         benchmark::RegisterBenchmark(("get_best_move/wide/" + pos.name).c_str(), bm_get_best_move,
                                      &pos, 100)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("get_best_move/narrow/" + pos.name).c_str(),
-                                     bm_get_best_move, &pos, 3)
+        benchmark::RegisterBenchmark(("get_best_move/narrow/" + pos.name).c_str(), bm_get_best_move,
+                                     &pos, 3)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("evaluate_board/" + pos.name).c_str(), bm_evaluate_board,
                                      &pos)

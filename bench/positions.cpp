@@ -24,7 +24,7 @@ constexpr int32_t narrow_scope = 3;
 // Plays `plies` moves from an empty board, or fewer if the game ends.
 position play_game(int32_t size, int32_t plies, uint64_t seed) {
     draw_state = seed;
-    position pos{"", size, std::vector<int32_t>(static_cast<std::size_t>(size * size), 0),
+    position pos{"",       size,     std::vector<int32_t>(static_cast<std::size_t>(size * size), 0),
                  size / 2, size / 2, 1};
     for (int32_t ply = 0; ply < plies; ++ply) {
         const int32_t move = get_best_move(pos.board.data(), size, pos.last_x, pos.last_y,
@@ -35,8 +35,8 @@ position play_game(int32_t size, int32_t plies, uint64_t seed) {
         pos.board[static_cast<std::size_t>(move)] = pos.player;
         pos.last_x = move % size;
         pos.last_y = move / size;
-        const game_status status = check_game_end(pos.board.data(), size, pos.last_x,
-                                                  pos.last_y, pos.player);
+        const game_status status =
+            check_game_end(pos.board.data(), size, pos.last_x, pos.last_y, pos.player);
         pos.player = 3 - pos.player;
         if (status != game_status::game_on) {
             break;
@@ -78,9 +78,9 @@ std::string engine_signature() {
         std::vector<int32_t> board = original.board;
         std::vector<int32_t> ties(board.size());
         for (int32_t scope : {wide_scope, narrow_scope}) {
-            const root_scores root = score_root_moves(board.data(), original.size, original.last_x,
-                                                      original.last_y, scope, original.player,
-                                                      ties.data());
+            const root_scores root =
+                score_root_moves(board.data(), original.size, original.last_x, original.last_y,
+                                 scope, original.player, ties.data());
             sig.add(root.best);
             sig.add(root.candidates);
             sig.add(root.evaluations);

@@ -51,13 +51,13 @@ extern "C" {
 
 /* Result codes of check_game_end. Positive: the move decided the game. */
 enum game_status {
-    LANTHOR_GAME_ON = 0,              /* the game goes on */
-    LANTHOR_FIRST_PLAYER_WINS = 1,    /* the first player made exactly five in a row */
-    LANTHOR_SECOND_PLAYER_WINS = 2,   /* the second player made five or more in a row */
-    LANTHOR_FOUL_OVERLINE = 3,        /* the first player made six or more in a row */
-    LANTHOR_FOUL_DOUBLE_THREE = 4,    /* the first player made two or more threes at once */
-    LANTHOR_FOUL_DOUBLE_FOUR = 5,     /* the first player made two or more fours at once */
-    LANTHOR_BOARD_FULL = -1           /* the board has no empty cell */
+    LANTHOR_GAME_ON = 0,            /* the game goes on */
+    LANTHOR_FIRST_PLAYER_WINS = 1,  /* the first player made exactly five in a row */
+    LANTHOR_SECOND_PLAYER_WINS = 2, /* the second player made five or more in a row */
+    LANTHOR_FOUL_OVERLINE = 3,      /* the first player made six or more in a row */
+    LANTHOR_FOUL_DOUBLE_THREE = 4,  /* the first player made two or more threes at once */
+    LANTHOR_FOUL_DOUBLE_FOUR = 5,   /* the first player made two or more fours at once */
+    LANTHOR_BOARD_FULL = -1         /* the board has no empty cell */
 };
 
 /*

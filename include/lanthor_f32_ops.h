@@ -68,11 +68,9 @@ LANTHOR_API int32_t LANTHOR_CALL __lanthor_ai_MOD_evaluate_point(const int32_t* 
  * for five stones of `*player` (four cells beside it, on the board and free
  * of the opponent's stones), else 0. The cell itself is not read.
  */
-LANTHOR_API int32_t LANTHOR_CALL __lanthor_ai_MOD_get_line_five(const int32_t* board,
-                                                                const int32_t* size,
-                                                                const int32_t* x, const int32_t* y,
-                                                                const int32_t* dx, const int32_t* dy,
-                                                                const int32_t* player);
+LANTHOR_API int32_t LANTHOR_CALL __lanthor_ai_MOD_get_line_five(
+    const int32_t* board, const int32_t* size, const int32_t* x, const int32_t* y,
+    const int32_t* dx, const int32_t* dy, const int32_t* player);
 
 /*
  * check_line: the length of the run of `*player`'s stones that starts one
@@ -80,12 +78,9 @@ LANTHOR_API int32_t LANTHOR_CALL __lanthor_ai_MOD_get_line_five(const int32_t* b
  * ends at an empty cell, negative when it ends at the edge or at another
  * value, 0 for no run. The cell (*sx, *sy) itself is not read.
  */
-LANTHOR_API int32_t LANTHOR_CALL __lanthor_ai_MOD_check_line(const int32_t* board,
-                                                             const int32_t* size, const int32_t* dx,
-                                                             const int32_t* dy,
-                                                             const int32_t* player,
-                                                             const int32_t* sx, const int32_t* sy,
-                                                             const int32_t* step);
+LANTHOR_API int32_t LANTHOR_CALL __lanthor_ai_MOD_check_line(
+    const int32_t* board, const int32_t* size, const int32_t* dx, const int32_t* dy,
+    const int32_t* player, const int32_t* sx, const int32_t* sy, const int32_t* step);
 
 /*
  * get_line_info: describes the run of `*player`'s stones through (*x, *y)
@@ -95,8 +90,8 @@ LANTHOR_API int32_t LANTHOR_CALL __lanthor_ai_MOD_check_line(const int32_t* boar
  */
 LANTHOR_API void LANTHOR_CALL __lanthor_ai_MOD_get_line_info(
     const int32_t* board, const int32_t* size, const int32_t* x, const int32_t* y,
-    const int32_t* dx, const int32_t* dy, const int32_t* player, int32_t* count,
-    int32_t* open_ends, int32_t* threes, int32_t* fours);
+    const int32_t* dx, const int32_t* dy, const int32_t* player, int32_t* count, int32_t* open_ends,
+    int32_t* threes, int32_t* fours);
 
 /*
  * is_candidate: 1 if some cell within two columns and two rows of cell index

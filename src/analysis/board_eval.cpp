@@ -32,8 +32,8 @@ bool in_window(int32_t scope, int32_t c, int32_t r, int32_t x, int32_t y) {
 int32_t add_one_and_a_half(int32_t total, int32_t value) {
     // Both operands are multiples of one half below 2^33 in magnitude, so the
     // double sum is exact and the only rounding is the one to float.
-    const double exact_sum = static_cast<double>(static_cast<float>(total)) +
-                             1.5 * static_cast<double>(value);
+    const double exact_sum =
+        static_cast<double>(static_cast<float>(total)) + 1.5 * static_cast<double>(value);
     return truncate_to_int32(static_cast<float>(exact_sum));
 }
 

@@ -14,8 +14,8 @@ struct run_side {
     int32_t end_y;
 };
 
-run_side scan_side(const int32_t* board, int32_t size, int32_t x, int32_t y, int32_t dx,
-                   int32_t dy, int32_t player, int32_t step) {
+run_side scan_side(const int32_t* board, int32_t size, int32_t x, int32_t y, int32_t dx, int32_t dy,
+                   int32_t player, int32_t step) {
     const int32_t sx = wrap_mul(dx, step);
     const int32_t sy = wrap_mul(dy, step);
     run_side side{0, false, 0, wrap_add(x, sx), wrap_add(y, sy)};
@@ -90,10 +90,10 @@ line_info get_line_info(const int32_t* board, int32_t size, int32_t x, int32_t y
     // to grow into an open four:  ..X[X]X..  and  O.X[X]X..  are threes,
     // O.X[X]X.O  and  |.X[X]X.|  are not.
     if (info.fours == 0 && count == three_length && info.open_ends == 2) {
-        const bool room_ahead = empty_on_board(board, size, wrap_add(fwd.end_x, dx),
-                                               wrap_add(fwd.end_y, dy));
-        const bool room_behind = empty_on_board(board, size, wrap_sub(bwd.end_x, dx),
-                                                wrap_sub(bwd.end_y, dy));
+        const bool room_ahead =
+            empty_on_board(board, size, wrap_add(fwd.end_x, dx), wrap_add(fwd.end_y, dy));
+        const bool room_behind =
+            empty_on_board(board, size, wrap_sub(bwd.end_x, dx), wrap_sub(bwd.end_y, dy));
         if (room_ahead || room_behind) {
             ++info.threes;
         }

@@ -16,7 +16,9 @@ namespace lanthor {
 inline constexpr std::array<int32_t, 4> direction_dx = {1, 0, 1, 1};
 inline constexpr std::array<int32_t, 4> direction_dy = {0, 1, 1, -1};
 
-constexpr int32_t opponent_of(int32_t player) { return wrap_sub(3, player); }
+constexpr int32_t opponent_of(int32_t player) {
+    return wrap_sub(3, player);
+}
 
 constexpr bool on_board(int32_t size, int32_t cx, int32_t cy) {
     return cx >= 0 && cx < size && cy >= 0 && cy < size;
@@ -34,10 +36,14 @@ inline int32_t cell_at(const int32_t* board, int32_t size, int32_t cx, int32_t c
 }
 
 // The number of cells as the engine counts them: size * size, wrapping.
-constexpr int32_t cell_count(int32_t size) { return wrap_mul(size, size); }
+constexpr int32_t cell_count(int32_t size) {
+    return wrap_mul(size, size);
+}
 
 // True for the sizes the entry points accept: at least one cell, and a cell
 // count that fits in 32 bits.
-constexpr bool playable_size(int32_t size) { return size >= 1 && size <= max_board_size; }
+constexpr bool playable_size(int32_t size) {
+    return size >= 1 && size <= max_board_size;
+}
 
 } // namespace lanthor

@@ -14,13 +14,13 @@ inline constexpr int32_t second_player = 2;
 inline constexpr int32_t max_board_size = 46340;
 
 // Pattern scores of one direction through a cell (the point evaluation).
-inline constexpr int32_t score_open_four = 5000;  // XXXX with at least one free end
-inline constexpr int32_t score_four = 500;        // exactly one four in the line
-inline constexpr int32_t score_open_three = 500;  // run of three, both ends free
-inline constexpr int32_t score_three = 50;        // exactly one three in the line
-inline constexpr int32_t score_open_two = 50;     // .XX. with room for five
+inline constexpr int32_t score_open_four = 5000;   // XXXX with at least one free end
+inline constexpr int32_t score_four = 500;         // exactly one four in the line
+inline constexpr int32_t score_open_three = 500;   // run of three, both ends free
+inline constexpr int32_t score_three = 50;         // exactly one three in the line
+inline constexpr int32_t score_open_two = 50;      // .XX. with room for five
 inline constexpr int32_t score_half_open_two = 10; // OXX. with room for five
-inline constexpr int32_t centre_bonus_weight = 5; // per unit of closeness to the centre
+inline constexpr int32_t centre_bonus_weight = 5;  // per unit of closeness to the centre
 
 // A cell that makes five (or, for the second player, more) is a win; a cell
 // where the first player would foul is a loss.

@@ -47,27 +47,22 @@ LANTHOR_API int32_t LANTHOR_CALL __lanthor_ai_MOD_evaluate_point(const int32_t* 
     return lanthor::evaluate_point(board, *size, *x, *y, *player);
 }
 
-LANTHOR_API int32_t LANTHOR_CALL __lanthor_ai_MOD_get_line_five(const int32_t* board,
-                                                                const int32_t* size,
-                                                                const int32_t* x, const int32_t* y,
-                                                                const int32_t* dx, const int32_t* dy,
-                                                                const int32_t* player) {
+LANTHOR_API int32_t LANTHOR_CALL __lanthor_ai_MOD_get_line_five(
+    const int32_t* board, const int32_t* size, const int32_t* x, const int32_t* y,
+    const int32_t* dx, const int32_t* dy, const int32_t* player) {
     return lanthor::get_line_five(board, *size, *x, *y, *dx, *dy, *player);
 }
 
-LANTHOR_API int32_t LANTHOR_CALL __lanthor_ai_MOD_check_line(const int32_t* board,
-                                                             const int32_t* size, const int32_t* dx,
-                                                             const int32_t* dy,
-                                                             const int32_t* player,
-                                                             const int32_t* sx, const int32_t* sy,
-                                                             const int32_t* step) {
+LANTHOR_API int32_t LANTHOR_CALL __lanthor_ai_MOD_check_line(
+    const int32_t* board, const int32_t* size, const int32_t* dx, const int32_t* dy,
+    const int32_t* player, const int32_t* sx, const int32_t* sy, const int32_t* step) {
     return lanthor::check_line(board, *size, *dx, *dy, *player, *sx, *sy, *step);
 }
 
 LANTHOR_API void LANTHOR_CALL __lanthor_ai_MOD_get_line_info(
     const int32_t* board, const int32_t* size, const int32_t* x, const int32_t* y,
-    const int32_t* dx, const int32_t* dy, const int32_t* player, int32_t* count,
-    int32_t* open_ends, int32_t* threes, int32_t* fours) {
+    const int32_t* dx, const int32_t* dy, const int32_t* player, int32_t* count, int32_t* open_ends,
+    int32_t* threes, int32_t* fours) {
     const lanthor::line_info info = lanthor::get_line_info(board, *size, *x, *y, *dx, *dy, *player);
     *count = info.count;
     *open_ends = info.open_ends;

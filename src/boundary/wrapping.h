@@ -27,7 +27,9 @@ constexpr int32_t wrap_mul(int32_t a, int32_t b) {
 }
 
 // |a|, where |int32_min| stays int32_min as in two's-complement hardware.
-constexpr int32_t wrap_abs(int32_t a) { return a < 0 ? wrap_sub(0, a) : a; }
+constexpr int32_t wrap_abs(int32_t a) {
+    return a < 0 ? wrap_sub(0, a) : a;
+}
 
 // Quotient truncated toward zero. b must not be 0; int32_min / -1 wraps to
 // int32_min instead of trapping.
@@ -36,6 +38,8 @@ constexpr int32_t wrap_div(int32_t a, int32_t b) {
 }
 
 // Remainder with the sign of a (the partner of wrap_div). b must not be 0.
-constexpr int32_t wrap_mod(int32_t a, int32_t b) { return (b == -1) ? 0 : static_cast<int32_t>(a % b); }
+constexpr int32_t wrap_mod(int32_t a, int32_t b) {
+    return (b == -1) ? 0 : static_cast<int32_t>(a % b);
+}
 
 } // namespace lanthor

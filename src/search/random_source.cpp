@@ -7,8 +7,8 @@
 #include <mutex>
 
 #if defined(_WIN32)
-#include <windows.h>
 #include <bcrypt.h>
+#include <windows.h>
 #else
 #include <sys/random.h>
 #include <unistd.h>
