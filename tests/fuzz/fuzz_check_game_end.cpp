@@ -15,19 +15,6 @@
 namespace {
 
 constexpr int32_t max_fuzzed_size = 64;
-constexpr int32_t largest_playable_size = 46340;
-
-void unplayable_size(lanthor_fuzz::input& in) {
-    int32_t size = in.any_int32();
-    if (size > 0 && size <= largest_playable_size) {
-        size += largest_playable_size;
-    }
-    const int32_t x = in.coordinate(max_fuzzed_size);
-    const int32_t y = in.coordinate(max_fuzzed_size);
-    const int32_t scope = in.any_int32();
-    const int32_t player = in.player();
-    LANTHOR_FUZZ_CHECK(check_game_end(nullptr, size, x, y, scope, player) == -1);
-}
 
 // The longest run of `player` through (x, y) in each direction, the cell
 // itself counted as the player's: a plain walk in 64-bit coordinates.
@@ -59,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t len) {
     lanthor_fuzz::input in(data, len);
     const uint8_t size_byte = in.byte();
     if (size_byte >= 0xe0) {
-        unplayable_size(in);
+        lanthor_fuzz::check_unplayable_size(in, max_fuzzed_size, check_game_end);
         return 0;
     }
     const int32_t size = 1 + size_byte % max_fuzzed_size;

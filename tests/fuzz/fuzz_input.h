@@ -146,4 +146,21 @@ inline std::size_t cells_for(int32_t size) {
     return static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
 }
 
+// An entry point asked about a size it refuses (below 1, or whose square
+// does not fit in 32 bits) answers -1 without reading the board, which is
+// null here. `max_size` bounds the coordinates, as for playable boards.
+template <typename EntryPoint>
+void check_unplayable_size(input& in, int32_t max_size, EntryPoint entry_point) {
+    constexpr int32_t largest_playable_size = 46340;
+    int32_t size = in.any_int32();
+    if (size > 0 && size <= largest_playable_size) {
+        size += largest_playable_size;
+    }
+    const int32_t x = in.coordinate(max_size);
+    const int32_t y = in.coordinate(max_size);
+    const int32_t scope = in.any_int32();
+    const int32_t player = in.player();
+    LANTHOR_FUZZ_CHECK(entry_point(nullptr, size, x, y, scope, player) == -1);
+}
+
 } // namespace lanthor_fuzz
