@@ -7,8 +7,10 @@
 #include <mutex>
 
 #if defined(_WIN32)
-#include <bcrypt.h>
+// bcrypt.h needs the types of windows.h, so the two stay in this order.
 #include <windows.h>
+
+#include <bcrypt.h>
 #else
 #include <sys/random.h>
 #include <unistd.h>
