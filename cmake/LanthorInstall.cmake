@@ -83,3 +83,19 @@ foreach(_lanthor_app IN ITEMS pbrain-lanthor lanthor-play)
             RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
     endif()
 endforeach()
+
+# Archives of the installed tree, made by `cpack` in a build directory:
+# lanthor_f32-<version>-Linux.tar.gz, or for the Windows build a zip whose
+# bin/ holds lanthor_f32.dll beside pbrain-lanthor.exe, ready for a manager.
+set(CPACK_PACKAGE_NAME lanthor_f32)
+set(CPACK_PACKAGE_VENDOR "The lanthor developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_SYSTEM_NAME win32)
+else()
+    set(CPACK_GENERATOR TGZ)
+endif()
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+include(CPack)
