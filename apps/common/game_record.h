@@ -17,6 +17,10 @@ inline constexpr int32_t empty_cell = 0;
 inline constexpr int32_t first_player = 1;
 inline constexpr int32_t second_player = 2;
 
+// The engine's scope for a whole-board evaluation: any scope of 6 or more
+// evaluates every cell, 5 or less only the 3 x 3 block around the last move.
+inline constexpr int32_t full_scope = 100;
+
 inline constexpr int32_t opponent_of(int32_t player) {
     return 3 - player;
 }

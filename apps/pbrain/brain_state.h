@@ -17,8 +17,7 @@ namespace lanthor::pbrain {
 inline constexpr int32_t min_board_size = 5;
 inline constexpr int32_t max_board_size = 100;
 
-// Whole-board evaluation (any scope of 6 or more evaluates every cell).
-inline constexpr int32_t full_scope = 100;
+using apps::full_scope;
 
 // The bit of INFO rule that announces renju restrictions.
 inline constexpr int32_t rule_renju_bit = 4;

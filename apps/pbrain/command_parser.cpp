@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "common/decimal.h"
+#include "common/text.h"
 
 namespace lanthor::pbrain {
 
@@ -39,16 +39,6 @@ std::optional<std::array<int32_t, count>> parse_numbers(std::string_view text) {
 }
 
 } // namespace
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && is_blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 std::string to_upper(std::string_view text) {
     std::string upper(text);

@@ -9,7 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.h"
+
 namespace lanthor::pbrain {
+
+using apps::trim;
 
 enum class command_kind {
     start,     // START n
@@ -34,9 +38,6 @@ struct command {
 // Splits off and recognises the command word. `line` must not be empty
 // after trimming.
 command parse_command(std::string_view line);
-
-// Strips spaces and tabs at both ends.
-std::string_view trim(std::string_view text);
 
 // A decimal number made of digits only, at most 2^31 - 1.
 std::optional<int32_t> parse_number(std::string_view text);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/decimal.h"
+#include "common/text.h"
 #include "lanthor_f32.h"
 #include "terminal_game.h"
 

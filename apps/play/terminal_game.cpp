@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "common/decimal.h"
+#include "common/text.h"
 #include "lanthor_f32.h"
 
 namespace lanthor::play {
@@ -12,17 +12,7 @@ namespace lanthor::play {
 namespace {
 
 using apps::game_record;
-
-std::string_view trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
+using apps::trim;
 
 std::string lower(std::string_view text) {
     std::string out(text);

@@ -21,7 +21,7 @@ namespace lanthor::play {
 inline constexpr int32_t min_board_size = 5;
 inline constexpr int32_t max_board_size = 26;
 inline constexpr int32_t default_board_size = 15;
-inline constexpr int32_t full_scope = 100;
+using apps::full_scope;
 
 struct play_options {
     int32_t size = default_board_size;

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "common/decimal.h"
+#include "common/text.h"
 #include "lanthor_f32.h"
 
 namespace {

@@ -1,4 +1,5 @@
-// Reading the plain decimal numbers that protocols and players type.
+// Reading what protocols and players type: plain decimal numbers and
+// words with blanks around them.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,18 @@ inline std::optional<int64_t> parse_decimal(std::string_view text, int64_t limit
         value = value * 10 + digit;
     }
     return value;
+}
+
+// The text without the blanks (spaces, tabs, CR, LF) at either end.
+inline std::string_view trim(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
 }
 
 } // namespace lanthor::apps
