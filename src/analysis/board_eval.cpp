@@ -27,18 +27,6 @@ bool in_window(int32_t scope, int32_t c, int32_t r, int32_t x, int32_t y) {
            wrap_abs(wrap_sub(r, y)) <= narrow_window_reach;
 }
 
-} // namespace
-
-int32_t add_one_and_a_half(int32_t total, int32_t value) {
-    // Both operands are multiples of one half below 2^33 in magnitude, so the
-    // double sum is exact and the only rounding is the one to float.
-    const double exact_sum =
-        static_cast<double>(static_cast<float>(total)) + 1.5 * static_cast<double>(value);
-    return truncate_to_int32(static_cast<float>(exact_sum));
-}
-
-namespace {
-
 // The score one cell adds to the running total.
 int32_t add_cell(const int32_t* board, int32_t size, int32_t c, int32_t r, int32_t player,
                  int32_t opponent, int32_t total) {
@@ -77,6 +65,14 @@ int32_t window_lines(int32_t size, int32_t centre, std::array<int32_t, 4>& lines
 }
 
 } // namespace
+
+int32_t add_one_and_a_half(int32_t total, int32_t value) {
+    // Both operands are multiples of one half below 2^33 in magnitude, so the
+    // double sum is exact and the only rounding is the one to float.
+    const double exact_sum =
+        static_cast<double>(static_cast<float>(total)) + 1.5 * static_cast<double>(value);
+    return truncate_to_int32(static_cast<float>(exact_sum));
+}
 
 int32_t evaluate_board(const int32_t* board, int32_t size, int32_t x, int32_t y, int32_t scope,
                        int32_t player) {
