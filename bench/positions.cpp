@@ -56,7 +56,59 @@ struct fnv1a {
     }
 };
 
+struct cluster_spec {
+    int32_t size;
+    int32_t stones;
+    int32_t span; // edge of the square around the centre that holds them
+};
+
+// `spec.stones` stones, the players alternating from the first, on empty
+// cells drawn from the square; the generator is the table's own, so the
+// boards are the same everywhere.
+position make_cluster(const cluster_spec& spec, uint64_t seed) {
+    uint64_t state = seed;
+    const auto next = [&state](int32_t bound) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int32_t>((state >> 33U) % static_cast<uint64_t>(bound));
+    };
+    position pos{std::to_string(spec.size) + "x" + std::to_string(spec.size) + "/" +
+                     std::to_string(spec.stones),
+                 spec.size,
+                 std::vector<int32_t>(static_cast<std::size_t>(spec.size * spec.size), 0),
+                 0,
+                 0,
+                 1};
+    const int32_t corner = (spec.size - spec.span) / 2;
+    for (int32_t placed = 0; placed < spec.stones;) {
+        const int32_t x = corner + next(spec.span);
+        const int32_t y = corner + next(spec.span);
+        int32_t& cell = pos.board[static_cast<std::size_t>(x + y * spec.size)];
+        if (cell == 0) {
+            cell = pos.player;
+            pos.player = 3 - pos.player;
+            pos.last_x = x;
+            pos.last_y = y;
+            ++placed;
+        }
+    }
+    return pos;
+}
+
 } // namespace
+
+const std::vector<position>& scaling_positions() {
+    static const std::vector<position> table = [] {
+        std::vector<position> positions;
+        uint64_t seed = 101;
+        for (const cluster_spec& spec :
+             {cluster_spec{15, 20, 9}, cluster_spec{15, 40, 11}, cluster_spec{19, 60, 13},
+              cluster_spec{25, 100, 17}, cluster_spec{50, 60, 13}, cluster_spec{100, 60, 13}}) {
+            positions.push_back(make_cluster(spec, seed++));
+        }
+        return positions;
+    }();
+    return table;
+}
 
 const std::vector<position>& fixed_positions() {
     static const std::vector<position> table = [] {

@@ -1,12 +1,9 @@
-# Runs [EMULATOR] PROGRAM ARGS (ARGS defaults to --signature) and compares
-# its output with the signature stored in EXPECTED_FILE.
-if(NOT DEFINED ARGS)
-    set(ARGS --signature)
-endif()
-execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS}
+# Runs [EMULATOR] PROGRAM (the signature tool) and compares its output with
+# the signature stored in EXPECTED_FILE.
+execute_process(COMMAND ${EMULATOR} ${PROGRAM}
     OUTPUT_VARIABLE actual OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${PROGRAM} --signature failed: ${rc}")
+    message(FATAL_ERROR "${PROGRAM} failed: ${rc}")
 endif()
 file(STRINGS ${EXPECTED_FILE} expected REGEX "^[0-9a-f]+$" LIMIT_COUNT 1)
 if(NOT actual STREQUAL expected)

@@ -46,6 +46,8 @@ int32_t add_cell(const int32_t* board, int32_t size, int32_t c, int32_t r, int32
     return total;
 }
 
+} // namespace
+
 // The on-board lines (rows or columns) within the narrow window around
 // `centre`, in increasing order. Under wrapping arithmetic |line - centre|
 // is at most 1 for centre - 1, centre and centre + 1, and also for the line
@@ -63,8 +65,6 @@ int32_t window_lines(int32_t size, int32_t centre, std::array<int32_t, 4>& lines
     std::sort(lines.begin(), lines.begin() + n);
     return static_cast<int32_t>(std::unique(lines.begin(), lines.begin() + n) - lines.begin());
 }
-
-} // namespace
 
 int32_t add_one_and_a_half(int32_t total, int32_t value) {
     // Both operands are multiples of one half below 2^33 in magnitude, so the

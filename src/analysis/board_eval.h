@@ -1,6 +1,7 @@
 // Scoring a whole position from one player's side.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace lanthor {
@@ -15,5 +16,9 @@ int32_t evaluate_board(const int32_t* board, int32_t size, int32_t x, int32_t y,
 // precision (nearest, ties to even) and truncated toward zero; a rounded sum
 // of magnitude 2^31 or more gives int32 minimum.
 int32_t add_one_and_a_half(int32_t total, int32_t value);
+
+// The on-board rows or columns of the narrow window around `centre`, in
+// increasing order, written to `lines`; returns how many.
+int32_t window_lines(int32_t size, int32_t centre, std::array<int32_t, 4>& lines);
 
 } // namespace lanthor

@@ -2,17 +2,30 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "boundary/board.h"
+#include "search/incremental_search.h"
 #include "search/tree_search.h"
 
 namespace lanthor {
 namespace {
 
 struct free_deleter {
-    void operator()(int32_t* p) const { std::free(p); }
+    void operator()(void* p) const { std::free(p); }
 };
+
+// The tie list's bytes, rounded up so that the scratch behind it is aligned
+// for anything the incremental search keeps there; 0 when the count does not
+// fit in the address space (a 32-bit host with a huge board).
+std::size_t tie_list_bytes(int32_t size) {
+    const auto entries = static_cast<std::size_t>(cell_count(size));
+    if (entries > (std::numeric_limits<std::size_t>::max() - 7U) / sizeof(int32_t)) {
+        return 0;
+    }
+    return (entries * sizeof(int32_t) + 7U) & ~std::size_t{7};
+}
 
 bool board_is_empty(const int32_t* board, int32_t size) {
     const int32_t cells = cell_count(size);
@@ -26,8 +39,8 @@ bool board_is_empty(const int32_t* board, int32_t size) {
 
 } // namespace
 
-root_scores score_root_moves(int32_t* board, int32_t size, int32_t x, int32_t y, int32_t scope,
-                             int32_t player, int32_t* tie_list) {
+root_scores score_root_moves_plain(int32_t* board, int32_t size, int32_t x, int32_t y,
+                                   int32_t scope, int32_t player, int32_t* tie_list) {
     // One pair of bounds for the whole move choice, shared by every search.
     int32_t alpha = -score_bound;
     int32_t beta = score_bound;
@@ -69,20 +82,48 @@ int32_t pick_tie(int32_t count, float r) {
     return k > count ? count : k;
 }
 
+root_scores score_root_moves(int32_t* board, int32_t size, int32_t x, int32_t y, int32_t scope,
+                             int32_t player, int32_t* tie_list) {
+    const std::size_t scratch_bytes = incremental_scratch_bytes(size, player);
+    std::unique_ptr<void, free_deleter> scratch(scratch_bytes > 0 ? std::malloc(scratch_bytes)
+                                                                  : nullptr);
+    if (!scratch) {
+        return score_root_moves_plain(board, size, x, y, scope, player, tie_list);
+    }
+    return score_root_moves_incremental(board, size, x, y, scope, player, tie_list, scratch.get());
+}
+
 int32_t get_best_move(int32_t* board, int32_t size, int32_t x, int32_t y, int32_t scope,
                       int32_t player, unit_draw draw) {
     if (!playable_size(size)) {
         return -1;
     }
-    const auto entries = static_cast<std::size_t>(cell_count(size));
-    std::unique_ptr<int32_t, free_deleter> tie_list(
-        static_cast<int32_t*>(std::malloc(entries * sizeof(int32_t))));
-    if (!tie_list) {
+    // One allocation: the tie list, with the incremental search's scratch
+    // behind it. Where that is refused (or the incremental form does not
+    // serve the call) the plain form runs with the tie list alone.
+    const std::size_t ties_bytes = tie_list_bytes(size);
+    if (ties_bytes == 0) {
         return -1;
     }
-    const root_scores root = score_root_moves(board, size, x, y, scope, player, tie_list.get());
+    const std::size_t scratch_bytes = incremental_scratch_bytes(size, player);
+    std::unique_ptr<void, free_deleter> buffer(
+        scratch_bytes > 0 ? std::malloc(ties_bytes + scratch_bytes) : nullptr);
+    root_scores root{};
+    int32_t* tie_list = nullptr;
+    if (buffer) {
+        tie_list = static_cast<int32_t*>(buffer.get());
+        root = score_root_moves_incremental(board, size, x, y, scope, player, tie_list,
+                                            static_cast<unsigned char*>(buffer.get()) + ties_bytes);
+    } else {
+        buffer.reset(std::malloc(ties_bytes));
+        if (!buffer) {
+            return -1;
+        }
+        tie_list = static_cast<int32_t*>(buffer.get());
+        root = score_root_moves_plain(board, size, x, y, scope, player, tie_list);
+    }
     if (root.ties > 0) {
-        return tie_list.get()[pick_tie(root.ties, draw()) - 1];
+        return tie_list[pick_tie(root.ties, draw()) - 1];
     }
     if (board_is_empty(board, size)) {
         return (size / 2) * (size + 1);

@@ -4,23 +4,23 @@
 #include <cstdint>
 
 #include "search/random_source.h"
+#include "search/root_scores.h"
 
 namespace lanthor {
 
 // A source of reals m * 2^-24, m in [0, 2^24), drawn once per move choice.
 using unit_draw = float (*)();
 
-// The root of one move choice: how every candidate scored.
-struct root_scores {
-    int32_t best;        // the best score, -2000000 when no candidate
-    int32_t ties;        // cells sharing it, listed in index order
-    int32_t candidates;  // root cells tried
-    int64_t evaluations; // board evaluations made by the searches
-};
-
 // Tries every candidate cell for `player` and writes the cells that share
 // the best score, in index order, into tie_list (size * size entries). The
-// board is restored before returning.
+// board is restored before returning. This form places the stones on the
+// host's board and scores every leaf in full: it serves every input, and is
+// the yardstick the incremental form is measured and checked against.
+root_scores score_root_moves_plain(int32_t* board, int32_t size, int32_t x, int32_t y,
+                                   int32_t scope, int32_t player, int32_t* tie_list);
+
+// The same results, by the incremental form where it serves the call (with
+// scratch memory of its own) and by the plain form elsewhere.
 root_scores score_root_moves(int32_t* board, int32_t size, int32_t x, int32_t y, int32_t scope,
                              int32_t player, int32_t* tie_list);
 

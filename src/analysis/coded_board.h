@@ -1,0 +1,81 @@
+// The board as the move search works on it: one byte per cell, framed by two
+// rows and columns of wall.
+//
+// The host's cells are int32 values of any kind; the line scans only ever ask
+// "is it this player", "is it empty", "is it the opponent" and "is it on the
+// board", so five codes say everything they can see. The frame answers the
+// last question without a bounds test: a scan stops at the first cell that is
+// not the player's, and from any board cell one step lands at most one cell
+// into the frame. The second ring lets the 5 x 5 candidate block and the
+// two-step quiet test around an edge cell run without tests as well.
+//
+// Coded cells keep the host's index order: row by row, each row from x = 0,
+// so "in index order" means the same on both.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "boundary/constants.h"
+
+namespace lanthor {
+
+enum : uint8_t {
+    code_empty = 0,
+    code_first = 1,  // first_player's stone
+    code_second = 2, // second_player's stone
+    code_other = 3,  // any other non-zero value: blocks a run, leaves room for five
+    code_wall = 4,   // off the board: blocks a run and room for five
+};
+
+inline constexpr int32_t frame_width = 2;
+
+// The largest edge the coded board serves; the search falls back to the
+// plain form beyond it, where boards are far larger than any game uses.
+inline constexpr int32_t max_coded_size = 1024;
+
+// Geometry of the coded board of a size x size host board.
+struct coded_layout {
+    int32_t size;   // host edge
+    int32_t stride; // coded edge: size + 2 * frame_width
+    int32_t cells;  // stride * stride
+
+    constexpr int32_t at(int32_t x, int32_t y) const {
+        return (y + frame_width) * stride + x + frame_width;
+    }
+    constexpr int32_t column(int32_t c) const { return c % stride - frame_width; }
+    constexpr int32_t row(int32_t c) const { return c / stride - frame_width; }
+    constexpr int32_t host_index(int32_t c) const { return row(c) * size + column(c); }
+
+    // The step of each line direction, in the order every scan visits them.
+    constexpr std::array<int32_t, 4> steps() const { return {1, stride, stride + 1, 1 - stride}; }
+};
+
+constexpr coded_layout make_layout(int32_t size) {
+    const int32_t stride = size + 2 * frame_width;
+    return {size, stride, stride * stride};
+}
+
+constexpr uint8_t code_of(int32_t value) {
+    return value == empty_cell      ? code_empty
+           : value == first_player  ? code_first
+           : value == second_player ? code_second
+                                    : code_other;
+}
+
+// Fills `coded` (layout.cells bytes) from the host's board.
+inline void encode_board(const int32_t* board, const coded_layout& layout, uint8_t* coded) {
+    for (int32_t c = 0; c < layout.cells; ++c) {
+        coded[c] = code_wall;
+    }
+    for (int32_t y = 0; y < layout.size; ++y) {
+        const int32_t* row = board + static_cast<std::ptrdiff_t>(y) * layout.size;
+        uint8_t* out = coded + layout.at(0, y);
+        for (int32_t x = 0; x < layout.size; ++x) {
+            out[x] = code_of(row[x]);
+        }
+    }
+}
+
+} // namespace lanthor

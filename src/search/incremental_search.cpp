@@ -1,0 +1,434 @@
+#include "search/incremental_search.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "analysis/board_eval.h"
+#include "analysis/coded_board.h"
+#include "analysis/eval_snapshot.h"
+#include "analysis/point_eval.h"
+#include "boundary/board.h"
+
+namespace lanthor {
+namespace {
+
+// The root move and the three plies below it.
+constexpr int32_t max_path = leaf_depth;
+
+struct placed {
+    int32_t cell;
+    uint8_t code;
+};
+
+// Stones placed on the root board, at most one line of the search.
+struct stone_set {
+    std::array<placed, max_path> stones{};
+    int32_t count = 0;
+
+    const placed* find(int32_t cell) const {
+        for (int32_t i = 0; i < count; ++i) {
+            if (stones[static_cast<std::size_t>(i)].cell == cell) {
+                return &stones[static_cast<std::size_t>(i)];
+            }
+        }
+        return nullptr;
+    }
+};
+
+constexpr int32_t max_changes = 2 * max_path;
+using change_list = std::array<cell_change, max_changes>;
+
+// The cells where the board with `from` placed differs from the board with
+// `to` placed, with their codes under `from`. Placed cells are empty on the
+// root board.
+int32_t differences(const stone_set& from, const stone_set& to, change_list& out) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < from.count; ++i) {
+        const placed& s = from.stones[static_cast<std::size_t>(i)];
+        const placed* t = to.find(s.cell);
+        if (t == nullptr || t->code != s.code) {
+            out[static_cast<std::size_t>(n++)] = {s.cell, s.code};
+        }
+    }
+    for (int32_t i = 0; i < to.count; ++i) {
+        const placed& t = to.stones[static_cast<std::size_t>(i)];
+        if (from.find(t.cell) == nullptr) {
+            out[static_cast<std::size_t>(n++)] = {t.cell, code_empty};
+        }
+    }
+    return n;
+}
+
+stone_set common_stones(const stone_set& a, const stone_set& b) {
+    stone_set common;
+    for (int32_t i = 0; i < a.count; ++i) {
+        const placed& s = a.stones[static_cast<std::size_t>(i)];
+        const placed* t = b.find(s.cell);
+        if (t != nullptr && t->code == s.code) {
+            common.stones[static_cast<std::size_t>(common.count++)] = s;
+        }
+    }
+    return common;
+}
+
+// Hands out the pieces of the caller's scratch buffer.
+class scratch_cursor {
+public:
+    explicit scratch_cursor(void* base) : next_(static_cast<unsigned char*>(base)) {}
+
+    template <typename T>
+    T* take(std::size_t count) {
+        T* piece = reinterpret_cast<T*>(next_);
+        next_ += round_up(count * sizeof(T));
+        return piece;
+    }
+
+    static constexpr std::size_t round_up(std::size_t bytes) {
+        return (bytes + 7U) & ~std::size_t{7};
+    }
+
+private:
+    unsigned char* next_;
+};
+
+struct scratch_plan {
+    std::size_t cells;
+    std::size_t board_cells;
+};
+
+// Every piece, in the order the search takes them; the byte count is the
+// sum of the same pieces.
+template <typename Visit>
+void for_each_piece(const scratch_plan& plan, Visit&& visit) {
+    visit(sizeof(int32_t), plan.cells);       // window place
+    visit(sizeof(int32_t), plan.board_cells); // window cells
+    visit(sizeof(int32_t), plan.cells);       // centre bonus
+    visit(sizeof(int32_t), plan.cells);       // change slots
+    visit(sizeof(touched_cell), plan.cells);  // touched cells
+    for (int snapshot = 0; snapshot < 2; ++snapshot) {
+        visit(sizeof(line_pack), plan.cells);          // line readings
+        visit(sizeof(int32_t), plan.cells);            // point scores
+        visit(sizeof(int32_t), plan.board_cells);      // integer steps
+        visit(sizeof(uint32_t), plan.board_cells + 1); // prefix sums
+        visit(sizeof(int32_t), plan.board_cells);      // own stones
+    }
+    visit(sizeof(uint8_t), plan.cells); // coded board
+    visit(sizeof(uint8_t), plan.cells); // candidate counts
+}
+
+bool serves(int32_t size, int32_t player) {
+    return (player == first_player || player == second_player) && size >= 1 &&
+           size <= max_coded_size;
+}
+
+scratch_plan plan_for(int32_t size) {
+    const coded_layout layout = make_layout(size);
+    return {static_cast<std::size_t>(layout.cells),
+            static_cast<std::size_t>(size) * static_cast<std::size_t>(size)};
+}
+
+class move_search {
+public:
+    move_search(const int32_t* board, int32_t size, int32_t x, int32_t y, int32_t scope,
+                int32_t player, void* scratch);
+
+    root_scores run(int32_t* tie_list, int32_t* scores);
+
+private:
+    void set_window(int32_t x, int32_t y, int32_t scope);
+    void place(int32_t cell, uint8_t code);
+    void take_back(int32_t cell);
+    void count_near(int32_t cell, int delta);
+    bool candidate(int32_t cell) const { return coded_[cell] == code_empty && near_[cell] != 0; }
+    bool candidate_range(int32_t& lo, int32_t& hi) const;
+    int32_t node(int32_t depth, bool maximizing);
+    int32_t leaf();
+    void move_second_snapshot(const stone_set& target);
+    void copy_root_snapshot();
+
+    coded_layout layout_;
+    uint8_t player_;
+    uint8_t opponent_;
+    uint8_t* coded_;
+    uint8_t* near_; // non-zero board cells in the 5 x 5 block around each cell
+    int32_t* window_place_;
+    int32_t* window_cells_;
+    int32_t* bonus_;
+    eval_frame frame_{};
+    change_scratch changes_{};
+    // Snapshot 0 is the root board; snapshot 1 follows the search to where
+    // the leaves keep coming back.
+    std::array<eval_snapshot, 2> snapshots_{};
+    stone_set second_stones_;
+    bool second_valid_ = false;
+
+    stone_set path_;
+    stone_set previous_leaf_;
+    bool have_previous_leaf_ = false;
+    // The first and last candidates of the root board; -1 when it has none.
+    int32_t first_candidate_ = -1;
+    int32_t last_candidate_ = -1;
+    int32_t alpha_ = -score_bound;
+    int32_t beta_ = score_bound;
+    int64_t evaluations_ = 0;
+};
+
+move_search::move_search(const int32_t* board, int32_t size, int32_t x, int32_t y, int32_t scope,
+                         int32_t player, void* scratch)
+    : layout_(make_layout(size)), player_(code_of(player)),
+      opponent_(code_of(opponent_of(player))) {
+    const scratch_plan plan = plan_for(size);
+    scratch_cursor cursor(scratch);
+    window_place_ = cursor.take<int32_t>(plan.cells);
+    window_cells_ = cursor.take<int32_t>(plan.board_cells);
+    bonus_ = cursor.take<int32_t>(plan.cells);
+    changes_.slot_of = cursor.take<int32_t>(plan.cells);
+    changes_.touched = cursor.take<touched_cell>(plan.cells);
+    for (eval_snapshot& snap : snapshots_) {
+        snap.packs = cursor.take<line_pack>(plan.cells);
+        snap.scores = cursor.take<int32_t>(plan.cells);
+        snap.steps = cursor.take<int32_t>(plan.board_cells);
+        snap.sums = cursor.take<uint32_t>(plan.board_cells + 1);
+        snap.own = cursor.take<int32_t>(plan.board_cells);
+    }
+    coded_ = cursor.take<uint8_t>(plan.cells);
+    near_ = cursor.take<uint8_t>(plan.cells);
+
+    encode_board(board, layout_, coded_);
+    std::memset(near_, 0, plan.cells);
+    for (int32_t c = 0; c < layout_.cells; ++c) {
+        changes_.slot_of[c] = -1;
+        if (coded_[c] != code_empty && coded_[c] != code_wall) {
+            count_near(c, 1);
+        }
+    }
+    for (int32_t c = 0; c < layout_.cells; ++c) {
+        if (candidate(c)) {
+            first_candidate_ = first_candidate_ < 0 ? c : first_candidate_;
+            last_candidate_ = c;
+        }
+    }
+    set_window(x, y, scope);
+    frame_ = {layout_, player_, opponent_, window_cells_, window_place_, frame_.window_size,
+              bonus_};
+    take_snapshot(coded_, near_, frame_, snapshots_[0]);
+}
+
+void move_search::set_window(int32_t x, int32_t y, int32_t scope) {
+    for (int32_t c = 0; c < layout_.cells; ++c) {
+        window_place_[c] = -1;
+    }
+    std::array<int32_t, 4> rows{};
+    std::array<int32_t, 4> columns{};
+    int32_t row_count = 0;
+    int32_t column_count = 0;
+    if (scope <= narrow_scope_limit) {
+        row_count = window_lines(layout_.size, y, rows);
+        column_count = window_lines(layout_.size, x, columns);
+    }
+    const bool whole = scope > narrow_scope_limit;
+    int32_t n = 0;
+    const int32_t row_end = whole ? layout_.size : row_count;
+    const int32_t column_end = whole ? layout_.size : column_count;
+    for (int32_t ri = 0; ri < row_end; ++ri) {
+        const int32_t r = whole ? ri : rows[static_cast<std::size_t>(ri)];
+        for (int32_t ci = 0; ci < column_end; ++ci) {
+            const int32_t c = whole ? ci : columns[static_cast<std::size_t>(ci)];
+            const int32_t cell = layout_.at(c, r);
+            window_place_[cell] = n;
+            window_cells_[n++] = cell;
+            bonus_[cell] = centre_bonus(layout_.size, c, r);
+        }
+    }
+    frame_.window_size = n;
+}
+
+void move_search::count_near(int32_t cell, int delta) {
+    const int32_t stride = layout_.stride;
+    for (int32_t dy = -candidate_reach; dy <= candidate_reach; ++dy) {
+        uint8_t* row = near_ + cell + dy * stride;
+        for (int32_t dx = -candidate_reach; dx <= candidate_reach; ++dx) {
+            row[dx] = static_cast<uint8_t>(row[dx] + delta);
+        }
+    }
+}
+
+void move_search::place(int32_t cell, uint8_t code) {
+    coded_[cell] = code;
+    count_near(cell, 1);
+    path_.stones[static_cast<std::size_t>(path_.count++)] = {cell, code};
+}
+
+void move_search::take_back(int32_t cell) {
+    coded_[cell] = code_empty;
+    count_near(cell, -1);
+    --path_.count;
+}
+
+// The cells a candidate can lie in. Stones placed since the root only take
+// candidates away (the cells they fill) and add those of their own 5 x 5
+// blocks, so every candidate is a root candidate or lies in such a block.
+bool move_search::candidate_range(int32_t& lo, int32_t& hi) const {
+    int32_t lowest = first_candidate_;
+    int32_t highest = last_candidate_;
+    const int32_t reach = candidate_reach * layout_.stride + candidate_reach;
+    for (int32_t i = 0; i < path_.count; ++i) {
+        const int32_t cell = path_.stones[static_cast<std::size_t>(i)].cell;
+        lowest = lowest < 0 ? cell - reach : std::min(lowest, cell - reach);
+        highest = std::max(highest, cell + reach);
+    }
+    if (lowest < 0) {
+        return false;
+    }
+    lo = lowest;
+    hi = highest;
+    return true;
+}
+
+int32_t move_search::node(int32_t depth, bool maximizing) {
+    if (depth >= leaf_depth) {
+        return leaf();
+    }
+    const uint8_t stone = maximizing ? player_ : opponent_;
+    int32_t best = maximizing ? -score_bound : score_bound;
+    int32_t lo = 0;
+    int32_t hi = -1;
+    candidate_range(lo, hi);
+    for (int32_t c = lo; c <= hi; ++c) {
+        if (!candidate(c)) {
+            continue;
+        }
+        place(c, stone);
+        const int32_t v = node(depth + 1, !maximizing);
+        take_back(c);
+        // The bounds are the move choice's two cells: once beta <= alpha has
+        // held it holds for the rest of the call.
+        if (maximizing) {
+            best = std::max(best, v);
+            alpha_ = std::max(alpha_, best);
+        } else {
+            best = std::min(best, v);
+            beta_ = std::min(beta_, best);
+        }
+        if (beta_ <= alpha_) {
+            break;
+        }
+    }
+    return best;
+}
+
+// A leaf is scored from the snapshot it differs from least. When two leaves
+// in a row differ in one stone only (the wide node's replies, or root moves
+// whose lines below are the same), the second snapshot moves to what they
+// share, so the leaves after them differ from it in one stone too.
+int32_t move_search::leaf() {
+    ++evaluations_;
+    change_list changes{};
+    const int32_t from_root = path_.count;
+    int32_t from_second = second_valid_ ? differences(second_stones_, path_, changes) : max_changes;
+    if (std::min(from_root, from_second) >= 2 && have_previous_leaf_) {
+        const stone_set shared = common_stones(previous_leaf_, path_);
+        if (path_.count - shared.count == 1) {
+            move_second_snapshot(shared);
+            from_second = differences(second_stones_, path_, changes);
+        }
+    }
+    previous_leaf_ = path_;
+    have_previous_leaf_ = true;
+    if (from_second < from_root) {
+        return evaluate_from(coded_, frame_, snapshots_[1], changes.data(), from_second, changes_);
+    }
+    const int32_t n = differences(stone_set{}, path_, changes);
+    return evaluate_from(coded_, frame_, snapshots_[0], changes.data(), n, changes_);
+}
+
+void move_search::copy_root_snapshot() {
+    const eval_snapshot& root = snapshots_[0];
+    eval_snapshot& second = snapshots_[1];
+    const auto places = static_cast<std::size_t>(frame_.window_size);
+    for (std::size_t k = 0; k < places; ++k) {
+        const int32_t cell = window_cells_[k];
+        second.packs[cell] = root.packs[cell];
+        second.scores[cell] = root.scores[cell];
+    }
+    std::memcpy(second.steps, root.steps, places * sizeof(int32_t));
+    std::memcpy(second.sums, root.sums, (places + 1) * sizeof(uint32_t));
+    std::memcpy(second.own, root.own, static_cast<std::size_t>(root.own_count) * sizeof(int32_t));
+    second.own_count = root.own_count;
+}
+
+void move_search::move_second_snapshot(const stone_set& target) {
+    // The coded board holds the path; the snapshot is taken of `target`.
+    stone_set lifted;
+    for (int32_t i = 0; i < path_.count; ++i) {
+        const placed& s = path_.stones[static_cast<std::size_t>(i)];
+        if (target.find(s.cell) == nullptr) {
+            coded_[s.cell] = code_empty;
+            lifted.stones[static_cast<std::size_t>(lifted.count++)] = s;
+        }
+    }
+    change_list changes{};
+    int32_t n = second_valid_ ? differences(second_stones_, target, changes) : max_changes;
+    if (n > target.count) {
+        copy_root_snapshot();
+        n = differences(stone_set{}, target, changes);
+    }
+    advance_snapshot(coded_, frame_, snapshots_[1], changes.data(), n, changes_);
+    second_stones_ = target;
+    second_valid_ = true;
+    for (int32_t i = 0; i < lifted.count; ++i) {
+        const placed& s = lifted.stones[static_cast<std::size_t>(i)];
+        coded_[s.cell] = s.code;
+    }
+}
+
+root_scores move_search::run(int32_t* tie_list, int32_t* scores) {
+    root_scores root{-score_bound, 0, 0, 0};
+    int32_t lo = 0;
+    int32_t hi = -1;
+    candidate_range(lo, hi);
+    for (int32_t c = lo; c <= hi; ++c) {
+        if (!candidate(c)) {
+            continue;
+        }
+        place(c, player_);
+        const int32_t v = node(1, false);
+        take_back(c);
+        if (scores != nullptr) {
+            scores[root.candidates] = v;
+        }
+        ++root.candidates;
+        if (v > root.best) {
+            root.best = v;
+            root.ties = 0;
+        }
+        if (v == root.best) {
+            tie_list[root.ties++] = layout_.host_index(c);
+        }
+    }
+    root.evaluations = evaluations_;
+    return root;
+}
+
+} // namespace
+
+std::size_t incremental_scratch_bytes(int32_t size, int32_t player) {
+    if (!serves(size, player)) {
+        return 0;
+    }
+    std::size_t bytes = 0;
+    for_each_piece(plan_for(size), [&bytes](std::size_t unit, std::size_t count) {
+        bytes += scratch_cursor::round_up(unit * count);
+    });
+    return bytes;
+}
+
+root_scores score_root_moves_incremental(const int32_t* board, int32_t size, int32_t x, int32_t y,
+                                         int32_t scope, int32_t player, int32_t* tie_list,
+                                         void* scratch, int32_t* scores) {
+    move_search search(board, size, x, y, scope, player, scratch);
+    return search.run(tie_list, scores);
+}
+
+} // namespace lanthor
