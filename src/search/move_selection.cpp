@@ -40,7 +40,8 @@ bool board_is_empty(const int32_t* board, int32_t size) {
 } // namespace
 
 root_scores score_root_moves_plain(int32_t* board, int32_t size, int32_t x, int32_t y,
-                                   int32_t scope, int32_t player, int32_t* tie_list) {
+                                   int32_t scope, int32_t player, int32_t* tie_list,
+                                   int32_t* scores) {
     // One pair of bounds for the whole move choice, shared by every search.
     int32_t alpha = -score_bound;
     int32_t beta = score_bound;
@@ -55,6 +56,9 @@ root_scores score_root_moves_plain(int32_t* board, int32_t size, int32_t x, int3
         board[i] = player;
         const int32_t v = search_node(pos, 1, false);
         board[i] = empty_cell;
+        if (scores != nullptr) {
+            scores[root.candidates] = v;
+        }
         ++root.candidates;
         if (v > root.best) {
             root.best = v;

@@ -15,9 +15,12 @@ using unit_draw = float (*)();
 // the best score, in index order, into tie_list (size * size entries). The
 // board is restored before returning. This form places the stones on the
 // host's board and scores every leaf in full: it serves every input, and is
-// the yardstick the incremental form is measured and checked against.
+// the yardstick the incremental form is measured and checked against. When
+// `scores` is not null it receives every root candidate's score, in index
+// order.
 root_scores score_root_moves_plain(int32_t* board, int32_t size, int32_t x, int32_t y,
-                                   int32_t scope, int32_t player, int32_t* tie_list);
+                                   int32_t scope, int32_t player, int32_t* tie_list,
+                                   int32_t* scores = nullptr);
 
 // The same results, by the incremental form where it serves the call (with
 // scratch memory of its own) and by the plain form elsewhere.

@@ -1,0 +1,340 @@
+// The move choice by difference against the plain engine: line readings on
+// the coded board against the point evaluation, leaves scored from a
+// snapshot against the board evaluation, and whole move choices against the
+// plain form, on random boards (stray cell values included) and on clusters
+// of stones on large boards, where the evaluation's running total goes far
+// past the range in which single precision is exact.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "analysis/board_eval.h"
+#include "analysis/coded_board.h"
+#include "analysis/eval_snapshot.h"
+#include "analysis/line_pack.h"
+#include "analysis/point_eval.h"
+#include "lanthor_test/board_rows.h"
+#include "oracle.h"
+#include "search/incremental_search.h"
+#include "search/move_selection.h"
+
+namespace {
+
+struct random_position {
+    int32_t size;
+    std::vector<int32_t> cells;
+};
+
+random_position make_board(uint32_t stream, int n, int32_t min_size, int32_t max_size,
+                           double max_density) {
+    std::mt19937 rng(stream * 100003u + static_cast<uint32_t>(n));
+    const int32_t size =
+        min_size + static_cast<int32_t>(rng() % static_cast<uint32_t>(max_size - min_size + 1));
+    const double density = std::uniform_real_distribution<double>(0.0, max_density)(rng);
+    const double stray = (rng() % 4 == 0) ? 0.05 : 0.0;
+    return {size, oracle::random_board(rng, size, density, stray)};
+}
+
+// `stones` stones of both players on random cells of a square of edge
+// `span` around the centre, as in a game played in the middle of a big board.
+random_position make_cluster(std::mt19937& rng, int32_t size, int32_t stones, int32_t span) {
+    random_position p{size, std::vector<int32_t>(static_cast<std::size_t>(size * size), 0)};
+    const int32_t corner = (size - span) / 2;
+    for (int32_t placed = 0; placed < stones;) {
+        const int32_t x = corner + static_cast<int32_t>(rng() % static_cast<uint32_t>(span));
+        const int32_t y = corner + static_cast<int32_t>(rng() % static_cast<uint32_t>(span));
+        int32_t& cell = p.cells[static_cast<std::size_t>(x + y * size)];
+        if (cell == 0) {
+            cell = 1 + placed % 2;
+            ++placed;
+        }
+    }
+    return p;
+}
+
+std::string describe(const random_position& p) {
+    lanthor_test::test_board b{p.size, p.cells};
+    return lanthor_test::to_text(b);
+}
+
+// The pieces an evaluation by difference needs, kept in vectors.
+struct evaluation_bench {
+    lanthor::coded_layout layout;
+    std::vector<uint8_t> coded;
+    std::vector<uint8_t> near;
+    std::vector<int32_t> window_cells;
+    std::vector<int32_t> window_place;
+    std::vector<int32_t> bonus;
+    std::vector<int32_t> slot_of;
+    std::vector<lanthor::touched_cell> touched;
+    std::vector<lanthor::line_pack> packs;
+    std::vector<int32_t> scores;
+    std::vector<int32_t> steps;
+    std::vector<uint32_t> sums;
+    std::vector<int32_t> own;
+    lanthor::eval_frame frame{};
+    lanthor::eval_snapshot snap{};
+
+    evaluation_bench(const std::vector<int32_t>& board, int32_t size, int32_t x, int32_t y,
+                     int32_t scope, int32_t player)
+        : layout(lanthor::make_layout(size)) {
+        const auto cells = static_cast<std::size_t>(layout.cells);
+        coded.resize(cells);
+        near.assign(cells, 0);
+        window_place.assign(cells, -1);
+        bonus.assign(cells, 0);
+        slot_of.assign(cells, -1);
+        touched.resize(cells);
+        packs.resize(cells);
+        scores.resize(cells);
+        lanthor::encode_board(board.data(), layout, coded.data());
+        std::array<int32_t, 4> rows{};
+        std::array<int32_t, 4> columns{};
+        const int32_t row_count = lanthor::window_lines(size, y, rows);
+        const int32_t column_count = lanthor::window_lines(size, x, columns);
+        for (int32_t r = 0; r < size; ++r) {
+            for (int32_t c = 0; c < size; ++c) {
+                const bool in_rows = std::find(rows.begin(), rows.begin() + row_count, r) !=
+                                     rows.begin() + row_count;
+                const bool in_columns = std::find(columns.begin(), columns.begin() + column_count,
+                                                  c) != columns.begin() + column_count;
+                if (scope > 5 || (in_rows && in_columns)) {
+                    const int32_t cell = layout.at(c, r);
+                    window_place[static_cast<std::size_t>(cell)] =
+                        static_cast<int32_t>(window_cells.size());
+                    window_cells.push_back(cell);
+                    bonus[static_cast<std::size_t>(cell)] = lanthor::centre_bonus(size, c, r);
+                }
+            }
+        }
+        steps.resize(window_cells.size());
+        sums.resize(window_cells.size() + 1);
+        own.resize(window_cells.size());
+        frame = {layout,
+                 lanthor::code_of(player),
+                 lanthor::code_of(3 - player),
+                 window_cells.data(),
+                 window_place.data(),
+                 static_cast<int32_t>(window_cells.size()),
+                 bonus.data()};
+        snap = {packs.data(), scores.data(), steps.data(), sums.data(), own.data(), 0};
+        count_near();
+        lanthor::take_snapshot(coded.data(), near.data(), frame, snap);
+    }
+
+    void count_near() {
+        std::fill(near.begin(), near.end(), uint8_t{0});
+        for (int32_t c = 0; c < layout.cells; ++c) {
+            const uint8_t code = coded[static_cast<std::size_t>(c)];
+            if (code == lanthor::code_empty || code == lanthor::code_wall) {
+                continue;
+            }
+            for (int32_t dy = -2; dy <= 2; ++dy) {
+                for (int32_t dx = -2; dx <= 2; ++dx) {
+                    ++near[static_cast<std::size_t>(c + dy * layout.stride + dx)];
+                }
+            }
+        }
+    }
+
+    lanthor::change_scratch scratch() { return {slot_of.data(), touched.data()}; }
+};
+
+TEST(LineReadings, MatchThePointEvaluation) {
+    for (int n = 0; n < 2000; ++n) {
+        const random_position p = make_board(11, n, 1, 14, 1.0);
+        SCOPED_TRACE(describe(p));
+        const lanthor::coded_layout layout = lanthor::make_layout(p.size);
+        std::vector<uint8_t> coded(static_cast<std::size_t>(layout.cells));
+        lanthor::encode_board(p.cells.data(), layout, coded.data());
+        for (int32_t y = 0; y < p.size; ++y) {
+            for (int32_t x = 0; x < p.size; ++x) {
+                for (uint8_t player : {lanthor::code_first, lanthor::code_second}) {
+                    const lanthor::line_pack pack =
+                        lanthor::read_lines(coded.data(), layout.at(x, y), layout, player);
+                    ASSERT_EQ(
+                        lanthor::point_score(pack, player, lanthor::centre_bonus(p.size, x, y)),
+                        lanthor::evaluate_point(p.cells.data(), p.size, x, y, player))
+                        << "(" << x << ", " << y << ") player " << int{player};
+                }
+            }
+        }
+    }
+}
+
+// A snapshot of one board, and boards that differ from it in up to five
+// cells (stones added, taken away or changed), scored from it.
+TEST(SnapshotDifference, MatchesTheBoardEvaluation) {
+    int compared = 0;
+    for (int n = 0; n < 1500; ++n) {
+        random_position p = make_board(12, n, 1, 20, 0.8);
+        std::mt19937 rng(static_cast<uint32_t>(n) * 7u + 3u);
+        const int32_t player = 1 + static_cast<int32_t>(rng() % 2);
+        const int32_t scope = (rng() % 3 == 0) ? 3 : 9;
+        const int32_t x = static_cast<int32_t>(rng() % static_cast<uint32_t>(p.size + 2)) - 1;
+        const int32_t y = static_cast<int32_t>(rng() % static_cast<uint32_t>(p.size + 2)) - 1;
+        evaluation_bench bench(p.cells, p.size, x, y, scope, player);
+        for (int trial = 0; trial < 6; ++trial) {
+            std::vector<int32_t> board = p.cells;
+            std::vector<lanthor::cell_change> changes;
+            const int count = 1 + static_cast<int>(rng() % 5);
+            for (int k = 0; k < count; ++k) {
+                const int32_t i =
+                    static_cast<int32_t>(rng() % static_cast<uint32_t>(p.size * p.size));
+                const int32_t cell = bench.layout.at(i % p.size, i / p.size);
+                bool seen = false;
+                for (const lanthor::cell_change& c : changes) {
+                    seen = seen || c.cell == cell;
+                }
+                const int32_t value = static_cast<int32_t>(rng() % 3);
+                if (seen || value == board[static_cast<std::size_t>(i)]) {
+                    continue;
+                }
+                changes.push_back({cell, bench.coded[static_cast<std::size_t>(cell)]});
+                board[static_cast<std::size_t>(i)] = value;
+            }
+            std::vector<uint8_t> coded(bench.coded.size());
+            lanthor::encode_board(board.data(), bench.layout, coded.data());
+            lanthor::change_scratch scratch = bench.scratch();
+            SCOPED_TRACE(describe({p.size, board}));
+            ASSERT_EQ(lanthor::evaluate_from(coded.data(), bench.frame, bench.snap, changes.data(),
+                                             static_cast<int32_t>(changes.size()), scratch),
+                      lanthor::evaluate_board(board.data(), p.size, x, y, scope, player))
+                << "scope " << scope << " player " << player << " window (" << x << ", " << y
+                << "), " << changes.size() << " changes";
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
+// A snapshot moved to another board scores like one taken of it.
+TEST(SnapshotDifference, MovedSnapshotMatchesAFreshOne) {
+    for (int n = 0; n < 500; ++n) {
+        random_position p = make_board(13, n, 3, 18, 0.6);
+        std::mt19937 rng(static_cast<uint32_t>(n) + 5u);
+        const int32_t player = 1 + static_cast<int32_t>(rng() % 2);
+        evaluation_bench bench(p.cells, p.size, 0, 0, 9, player);
+        std::vector<int32_t> board = p.cells;
+        for (int move = 0; move < 4; ++move) {
+            const int32_t i = static_cast<int32_t>(rng() % static_cast<uint32_t>(p.size * p.size));
+            const int32_t value = static_cast<int32_t>(rng() % 3);
+            if (board[static_cast<std::size_t>(i)] == value) {
+                continue;
+            }
+            const int32_t cell = bench.layout.at(i % p.size, i / p.size);
+            const lanthor::cell_change change{cell, bench.coded[static_cast<std::size_t>(cell)]};
+            board[static_cast<std::size_t>(i)] = value;
+            lanthor::encode_board(board.data(), bench.layout, bench.coded.data());
+            lanthor::change_scratch scratch = bench.scratch();
+            lanthor::advance_snapshot(bench.coded.data(), bench.frame, bench.snap, &change, 1,
+                                      scratch);
+            const evaluation_bench fresh(board, p.size, 0, 0, 9, player);
+            SCOPED_TRACE(describe({p.size, board}));
+            ASSERT_EQ(
+                std::vector<int32_t>(bench.own.begin(), bench.own.begin() + bench.snap.own_count),
+                std::vector<int32_t>(fresh.own.begin(), fresh.own.begin() + fresh.snap.own_count));
+            ASSERT_EQ(bench.sums, fresh.sums);
+            for (int32_t c : fresh.window_cells) {
+                ASSERT_EQ(bench.scores[static_cast<std::size_t>(c)],
+                          fresh.scores[static_cast<std::size_t>(c)])
+                    << "cell " << c;
+            }
+        }
+    }
+}
+
+struct move_choice {
+    lanthor::root_scores root;
+    std::vector<int32_t> ties;
+    std::vector<int32_t> scores;
+};
+
+move_choice plain_choice(random_position& p, int32_t x, int32_t y, int32_t scope, int32_t player) {
+    move_choice m{{}, std::vector<int32_t>(p.cells.size()), std::vector<int32_t>(p.cells.size())};
+    m.root = lanthor::score_root_moves_plain(p.cells.data(), p.size, x, y, scope, player,
+                                             m.ties.data(), m.scores.data());
+    m.ties.resize(static_cast<std::size_t>(m.root.ties));
+    m.scores.resize(static_cast<std::size_t>(m.root.candidates));
+    return m;
+}
+
+move_choice incremental_choice(const random_position& p, int32_t x, int32_t y, int32_t scope,
+                               int32_t player) {
+    move_choice m{{}, std::vector<int32_t>(p.cells.size()), std::vector<int32_t>(p.cells.size())};
+    std::vector<uint64_t> scratch((lanthor::incremental_scratch_bytes(p.size, player) + 7) / 8);
+    m.root = lanthor::score_root_moves_incremental(p.cells.data(), p.size, x, y, scope, player,
+                                                   m.ties.data(), scratch.data(), m.scores.data());
+    m.ties.resize(static_cast<std::size_t>(m.root.ties));
+    m.scores.resize(static_cast<std::size_t>(m.root.candidates));
+    return m;
+}
+
+void expect_same_choice(random_position& p, int32_t x, int32_t y, int32_t scope, int32_t player) {
+    const std::vector<int32_t> before = p.cells;
+    const move_choice fast = incremental_choice(p, x, y, scope, player);
+    ASSERT_EQ(p.cells, before);
+    const move_choice plain = plain_choice(p, x, y, scope, player);
+    ASSERT_EQ(fast.root.candidates, plain.root.candidates);
+    ASSERT_EQ(fast.scores, plain.scores);
+    ASSERT_EQ(fast.root.evaluations, plain.root.evaluations);
+    ASSERT_EQ(fast.root.best, plain.root.best);
+    ASSERT_EQ(fast.ties, plain.ties);
+}
+
+TEST(IncrementalMoveChoice, MatchesThePlainFormOnRandomBoards) {
+    const int32_t scopes[] = {-7, 3, 5, 6, 9, 100};
+    for (int n = 0; n < 1200; ++n) {
+        random_position p = make_board(14, n, 1, 20, (n % 3 == 0) ? 1.0 : 0.25);
+        SCOPED_TRACE(describe(p));
+        std::mt19937 rng(static_cast<uint32_t>(n) + 41u);
+        const int32_t player = 1 + static_cast<int32_t>(rng() % 2);
+        const int32_t scope = scopes[rng() % 6];
+        int32_t x = static_cast<int32_t>(rng() % static_cast<uint32_t>(p.size + 4)) - 2;
+        int32_t y = static_cast<int32_t>(rng() % static_cast<uint32_t>(p.size + 4)) - 2;
+        if (n % 10 == 9) {
+            // A window centre 2^31 away from a line: wrapping puts that line
+            // in the window too.
+            x = static_cast<int32_t>(static_cast<uint32_t>(x) + 0x80000000u);
+        }
+        SCOPED_TRACE(testing::Message() << "window (" << x << ", " << y << ") scope " << scope
+                                        << " player " << player);
+        expect_same_choice(p, x, y, scope, player);
+    }
+}
+
+TEST(IncrementalMoveChoice, MatchesThePlainFormOnClustersOfLargeBoards) {
+    struct cluster {
+        int32_t size;
+        int32_t stones;
+        int32_t span;
+    };
+    std::mt19937 rng(2024);
+    for (const cluster& c : {cluster{30, 40, 12}, cluster{40, 120, 20}, cluster{64, 60, 14},
+                             cluster{100, 50, 12}, cluster{19, 300, 19}}) {
+        random_position p = make_cluster(rng, c.size, c.stones, c.span);
+        SCOPED_TRACE(describe(p));
+        for (int32_t player : {1, 2}) {
+            for (int32_t scope : {9, 3}) {
+                SCOPED_TRACE(testing::Message()
+                             << "size " << c.size << " scope " << scope << " player " << player);
+                expect_same_choice(p, c.size / 2, c.size / 2, scope, player);
+            }
+        }
+    }
+}
+
+TEST(IncrementalMoveChoice, ServesPlayersOneAndTwoOnBoardsUpToItsLimit) {
+    EXPECT_GT(lanthor::incremental_scratch_bytes(1, 1), 0u);
+    EXPECT_GT(lanthor::incremental_scratch_bytes(lanthor::max_coded_size, 2), 0u);
+    EXPECT_EQ(lanthor::incremental_scratch_bytes(lanthor::max_coded_size + 1, 1), 0u);
+    for (int32_t player : {0, 3, -1}) {
+        EXPECT_EQ(lanthor::incremental_scratch_bytes(15, player), 0u) << player;
+    }
+}
+
+} // namespace
