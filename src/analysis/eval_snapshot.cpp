@@ -12,6 +12,9 @@ namespace {
 
 constexpr uint8_t no_side = 0;
 constexpr int32_t always_read = room_needed; // room for five looks this far
+// Windows this small are searched from their cells towards the changes
+// rather than from the changes along their lines.
+constexpr int32_t small_window = 16;
 
 // Whose point score a cell of this kind adds to the evaluation: the player's
 // for the player's stones, the opponent's for the opponent's stones and for
@@ -60,6 +63,14 @@ public:
                     side == no_side ? 0 : read_lines(coded_, cell, frame_.layout, side);
                 add(cell, pack, 1);
             }
+        }
+        if (frame_.window_size <= small_window) {
+            for (int32_t k = 0; k < frame_.window_size; ++k) {
+                for (int32_t i = 0; i < change_count; ++i) {
+                    look_towards(frame_.window_cells[k], changes[i].cell);
+                }
+            }
+            return count_;
         }
         const std::array<int32_t, 4> steps = frame_.layout.steps();
         for (int32_t i = 0; i < change_count; ++i) {
@@ -112,6 +123,50 @@ private:
         }
     }
 
+    // For a narrow window: whether a line of window cell `cell` runs through
+    // the changed cell `origin` and may read it, by the same rule as walk.
+    void look_towards(int32_t cell, int32_t origin) {
+        const uint8_t code = coded_[cell];
+        if (code == code_other || cell == origin) {
+            return;
+        }
+        const coded_layout& layout = frame_.layout;
+        const int32_t dx = layout.column(origin) - layout.column(cell);
+        const int32_t dy = layout.row(origin) - layout.row(cell);
+        int32_t direction = -1;
+        if (dy == 0) {
+            direction = 0;
+        } else if (dx == 0) {
+            direction = 1;
+        } else if (dx == dy) {
+            direction = 2;
+        } else if (dx == -dy) {
+            direction = 3;
+        }
+        if (direction < 0) {
+            return;
+        }
+        const int32_t line_step = layout.steps()[static_cast<std::size_t>(direction)];
+        const int32_t step =
+            (origin - cell) / wrap_abs(dx == 0 ? dy : dx) == line_step ? line_step : -line_step;
+        const uint8_t side = code == frame_.player ? frame_.player : frame_.opponent;
+        const auto blocker = static_cast<uint8_t>(3 - side);
+        bool runs_readable = true;
+        bool seen_empty = false;
+        int32_t k = 1;
+        for (int32_t between = cell + step; between != origin; between += step, ++k) {
+            const uint8_t c = coded_[between];
+            if (c == blocker) {
+                return;
+            }
+            runs_readable = runs_readable && c != code_other && !(seen_empty && c == code_empty);
+            seen_empty = seen_empty || c == code_empty;
+        }
+        if (k <= always_read || runs_readable) {
+            reread(cell, step, direction, side);
+        }
+    }
+
     void reread(int32_t cell, int32_t step, int32_t direction, uint8_t side) {
         const int32_t slot = scratch_.slot_of[cell];
         if (slot >= 0 && scratch_.touched[slot].changed != 0) {
@@ -145,22 +200,89 @@ uint8_t code_before(const touched_cell& t, const uint8_t* coded, const cell_chan
     return coded[t.cell];
 }
 
-// The own-stone and integer steps, replayed in index order: the snapshot's
-// own stones and the touched cells (sorted) as the stops, prefix sums in
-// between.
-int32_t fold(const eval_frame& frame, const eval_snapshot& snap, const touched_cell* stops,
-             int32_t stop_count) {
+int64_t floor_half(int64_t a) {
+    return a >= 0 ? a / 2 : -((1 - a) / 2);
+}
+
+int64_t ceil_half(int64_t a) {
+    return -floor_half(-a);
+}
+
+// The shifts d of the running total `before` for which the own-stone step
+// with `score` gives its result shifted by d. Within |T| < 2^22, with the sum
+// below 2^22 too, float holds every quantity exactly and the step is
+// trunc(T + 1.5 v): an even v adds an integer, which commutes with any
+// shift; an odd v adds n + 1/2, truncated toward zero, which commutes with a
+// shift that keeps the sum on the same side of zero.
+void shift_range(int32_t before, int32_t score, int64_t& low, int64_t& high) {
+    constexpr int64_t total_limit = int64_t{1} << 22; // |T| below this
+    constexpr int64_t twice_limit = int64_t{1} << 23; // |2T + 3v| below this
+    const int64_t twice_sum = 2 * int64_t{before} + 3 * int64_t{score};
+    low = std::max(low, 1 - total_limit - before);
+    high = std::min(high, total_limit - 1 - before);
+    low = std::max(low, ceil_half(1 - twice_limit - twice_sum));
+    high = std::min(high, floor_half(twice_limit - 1 - twice_sum));
+    if (twice_sum % 2 != 0) {
+        if (twice_sum > 0) {
+            low = std::max(low, ceil_half(1 - twice_sum));
+        } else {
+            high = std::min(high, floor_half(-1 - twice_sum));
+        }
+    }
+}
+
+int32_t range_sum(const eval_snapshot& snap, int32_t from_place, int32_t to_place) {
+    return static_cast<int32_t>(snap.sums[to_place] - snap.sums[from_place]);
+}
+
+// The snapshot's own fold, with what fold_from needs of it.
+void finish_snapshot(const eval_frame& frame, eval_snapshot& snap) {
+    int32_t total = 0;
+    int32_t place = 0;
+    for (int32_t o = 0; o < snap.own_count; ++o) {
+        const int32_t at = frame.window_place[snap.own[o]];
+        total = wrap_add(total, range_sum(snap, place, at));
+        snap.own_before[o] = total;
+        total = add_one_and_a_half(total, snap.scores[snap.own[o]]);
+        place = at + 1;
+    }
+    snap.total = wrap_add(total, range_sum(snap, place, frame.window_size));
+    int64_t low = std::numeric_limits<int32_t>::min();
+    int64_t high = std::numeric_limits<int32_t>::max();
+    for (int32_t o = snap.own_count - 1; o >= 0; --o) {
+        shift_range(snap.own_before[o], snap.scores[snap.own[o]], low, high);
+        snap.shift_low[o] = static_cast<int32_t>(std::min(low, high + 1));
+        snap.shift_high[o] = static_cast<int32_t>(high);
+    }
+}
+
+// The fold over the position being scored: the snapshot's own stones and the
+// touched cells whose steps differ (sorted) as the stops, prefix sums in
+// between. Up to the first stop the fold is the snapshot's, so it starts from
+// the snapshot's running total there. After the last stop the two folds
+// differ by a shift of the running total; where the later own-stone steps all
+// carry that shift through, the result is the snapshot's total shifted.
+int32_t fold_from(const eval_frame& frame, const eval_snapshot& snap, const touched_cell* stops,
+                  int32_t stop_count) {
+    if (stop_count == 0) {
+        return snap.total;
+    }
     constexpr int32_t none = std::numeric_limits<int32_t>::max();
+    int32_t o = static_cast<int32_t>(
+        std::lower_bound(snap.own, snap.own + snap.own_count, stops[0].cell) - snap.own);
     int32_t total = 0;
     int32_t place = 0; // first window place not yet added
-    int32_t o = 0;
-    int32_t s = 0;
-    while (o < snap.own_count || s < stop_count) {
+    if (o > 0) {
+        const int32_t previous = snap.own[o - 1];
+        total = add_one_and_a_half(snap.own_before[o - 1], snap.scores[previous]);
+        place = frame.window_place[previous] + 1;
+    }
+    for (int32_t s = 0; s < stop_count;) {
         const int32_t own_cell = o < snap.own_count ? snap.own[o] : none;
-        const int32_t stop_cell = s < stop_count ? stops[s].cell : none;
+        const int32_t stop_cell = stops[s].cell;
         const int32_t cell = std::min(own_cell, stop_cell);
         const int32_t at = frame.window_place[cell];
-        total = wrap_add(total, static_cast<int32_t>(snap.sums[at] - snap.sums[place]));
+        total = wrap_add(total, range_sum(snap, place, at));
         if (stop_cell == cell) {
             total = stops[s].own != 0 ? add_one_and_a_half(total, stops[s].value)
                                       : wrap_add(total, stops[s].value);
@@ -172,7 +294,21 @@ int32_t fold(const eval_frame& frame, const eval_snapshot& snap, const touched_c
         }
         place = at + 1;
     }
-    return wrap_add(total, static_cast<int32_t>(snap.sums[frame.window_size] - snap.sums[place]));
+    if (o < snap.own_count) {
+        const int32_t at = frame.window_place[snap.own[o]];
+        const int32_t before = wrap_add(total, range_sum(snap, place, at));
+        const int64_t shift = int64_t{before} - snap.own_before[o];
+        if (shift >= snap.shift_low[o] && shift <= snap.shift_high[o]) {
+            return wrap_add(snap.total, static_cast<int32_t>(shift));
+        }
+    }
+    for (; o < snap.own_count; ++o) {
+        const int32_t at = frame.window_place[snap.own[o]];
+        total = wrap_add(total, range_sum(snap, place, at));
+        total = add_one_and_a_half(total, snap.scores[snap.own[o]]);
+        place = at + 1;
+    }
+    return wrap_add(total, range_sum(snap, place, frame.window_size));
 }
 
 void sum_from(const eval_frame& frame, eval_snapshot& snap, int32_t first_place) {
@@ -222,6 +358,7 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
     }
     snap.sums[0] = 0;
     sum_from(frame, snap, 0);
+    finish_snapshot(frame, snap);
 }
 
 int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
@@ -248,7 +385,7 @@ int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_
     touched_cell* first = scratch.touched;
     std::sort(first, first + stops,
               [](const touched_cell& a, const touched_cell& b) { return a.cell < b.cell; });
-    return fold(frame, snap, first, stops);
+    return fold_from(frame, snap, first, stops);
 }
 
 void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapshot& snap,
@@ -273,6 +410,7 @@ void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapsh
         }
     }
     sum_from(frame, snap, first_place);
+    finish_snapshot(frame, snap);
 }
 
 } // namespace lanthor

@@ -55,6 +55,13 @@ struct eval_snapshot {
     uint32_t* sums;   // sums[k]: the integer steps of places below k, wrapping
     int32_t* own;     // the player's stones in the window, increasing
     int32_t own_count;
+    // The fold over the snapshot's position: the running total just before
+    // each own stone's step, and the shifts of that total which carry
+    // through every later step unchanged (see fold_from in the .cpp).
+    int32_t* own_before;
+    int32_t* shift_low;
+    int32_t* shift_high;
+    int32_t total; // the evaluation of the snapshot's position
 };
 
 // A cell where the board being scored differs from the snapshot's board,

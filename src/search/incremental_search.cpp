@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 #include "analysis/board_eval.h"
 #include "analysis/coded_board.h"
@@ -72,60 +73,66 @@ stone_set common_stones(const stone_set& a, const stone_set& b) {
     return common;
 }
 
-// Hands out the pieces of the caller's scratch buffer.
+// Hands out the pieces of the caller's scratch buffer; without a buffer it
+// only counts their bytes, so that the count and the carving are one code.
 class scratch_cursor {
 public:
-    explicit scratch_cursor(void* base) : next_(static_cast<unsigned char*>(base)) {}
+    explicit scratch_cursor(void* base) : base_(static_cast<unsigned char*>(base)) {}
 
     template <typename T>
     T* take(std::size_t count) {
-        T* piece = reinterpret_cast<T*>(next_);
-        next_ += round_up(count * sizeof(T));
+        T* piece = base_ == nullptr ? nullptr : reinterpret_cast<T*>(base_ + used_);
+        used_ += (count * sizeof(T) + 7U) & ~std::size_t{7};
         return piece;
     }
 
-    static constexpr std::size_t round_up(std::size_t bytes) {
-        return (bytes + 7U) & ~std::size_t{7};
-    }
+    std::size_t used() const { return used_; }
 
 private:
-    unsigned char* next_;
+    unsigned char* base_;
+    std::size_t used_ = 0;
 };
 
-struct scratch_plan {
-    std::size_t cells;
-    std::size_t board_cells;
+// Every array of the move search.
+struct scratch_pieces {
+    int32_t* window_place;
+    int32_t* window_cells;
+    int32_t* bonus;
+    int32_t* root_candidates;
+    change_scratch changes;
+    std::array<eval_snapshot, 2> snapshots;
+    uint8_t* coded;
+    uint8_t* near;
 };
 
-// Every piece, in the order the search takes them; the byte count is the
-// sum of the same pieces.
-template <typename Visit>
-void for_each_piece(const scratch_plan& plan, Visit&& visit) {
-    visit(sizeof(int32_t), plan.cells);       // window place
-    visit(sizeof(int32_t), plan.board_cells); // window cells
-    visit(sizeof(int32_t), plan.cells);       // centre bonus
-    visit(sizeof(int32_t), plan.cells);       // change slots
-    visit(sizeof(touched_cell), plan.cells);  // touched cells
-    for (int snapshot = 0; snapshot < 2; ++snapshot) {
-        visit(sizeof(line_pack), plan.cells);          // line readings
-        visit(sizeof(int32_t), plan.cells);            // point scores
-        visit(sizeof(int32_t), plan.board_cells);      // integer steps
-        visit(sizeof(uint32_t), plan.board_cells + 1); // prefix sums
-        visit(sizeof(int32_t), plan.board_cells);      // own stones
+scratch_pieces carve(scratch_cursor& cursor, int32_t size) {
+    const auto cells = static_cast<std::size_t>(make_layout(size).cells);
+    const std::size_t board_cells = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
+    scratch_pieces p{};
+    p.window_place = cursor.take<int32_t>(cells);
+    p.window_cells = cursor.take<int32_t>(board_cells);
+    p.bonus = cursor.take<int32_t>(cells);
+    p.root_candidates = cursor.take<int32_t>(board_cells);
+    p.changes.slot_of = cursor.take<int32_t>(cells);
+    p.changes.touched = cursor.take<touched_cell>(cells);
+    for (eval_snapshot& snap : p.snapshots) {
+        snap.packs = cursor.take<line_pack>(cells);
+        snap.scores = cursor.take<int32_t>(cells);
+        snap.steps = cursor.take<int32_t>(board_cells);
+        snap.sums = cursor.take<uint32_t>(board_cells + 1);
+        snap.own = cursor.take<int32_t>(board_cells);
+        snap.own_before = cursor.take<int32_t>(board_cells);
+        snap.shift_low = cursor.take<int32_t>(board_cells);
+        snap.shift_high = cursor.take<int32_t>(board_cells);
     }
-    visit(sizeof(uint8_t), plan.cells); // coded board
-    visit(sizeof(uint8_t), plan.cells); // candidate counts
+    p.coded = cursor.take<uint8_t>(cells);
+    p.near = cursor.take<uint8_t>(cells);
+    return p;
 }
 
 bool serves(int32_t size, int32_t player) {
     return (player == first_player || player == second_player) && size >= 1 &&
            size <= max_coded_size;
-}
-
-scratch_plan plan_for(int32_t size) {
-    const coded_layout layout = make_layout(size);
-    return {static_cast<std::size_t>(layout.cells),
-            static_cast<std::size_t>(size) * static_cast<std::size_t>(size)};
 }
 
 class move_search {
@@ -137,8 +144,8 @@ public:
 
 private:
     void set_window(int32_t x, int32_t y, int32_t scope);
-    void place(int32_t cell, uint8_t code);
-    void take_back(int32_t cell);
+    void place(int32_t cell, uint8_t code, bool counts_near);
+    void take_back(int32_t cell, bool counts_near);
     void count_near(int32_t cell, int delta);
     bool candidate(int32_t cell) const { return coded_[cell] == code_empty && near_[cell] != 0; }
     bool candidate_range(int32_t& lo, int32_t& hi) const;
@@ -155,6 +162,8 @@ private:
     int32_t* window_place_;
     int32_t* window_cells_;
     int32_t* bonus_;
+    int32_t* root_candidates_; // the root board's candidates, increasing
+    int32_t root_candidate_count_ = 0;
     eval_frame frame_{};
     change_scratch changes_{};
     // Snapshot 0 is the root board; snapshot 1 follows the search to where
@@ -166,9 +175,6 @@ private:
     stone_set path_;
     stone_set previous_leaf_;
     bool have_previous_leaf_ = false;
-    // The first and last candidates of the root board; -1 when it has none.
-    int32_t first_candidate_ = -1;
-    int32_t last_candidate_ = -1;
     int32_t alpha_ = -score_bound;
     int32_t beta_ = score_bound;
     int64_t evaluations_ = 0;
@@ -178,25 +184,19 @@ move_search::move_search(const int32_t* board, int32_t size, int32_t x, int32_t 
                          int32_t player, void* scratch)
     : layout_(make_layout(size)), player_(code_of(player)),
       opponent_(code_of(opponent_of(player))) {
-    const scratch_plan plan = plan_for(size);
     scratch_cursor cursor(scratch);
-    window_place_ = cursor.take<int32_t>(plan.cells);
-    window_cells_ = cursor.take<int32_t>(plan.board_cells);
-    bonus_ = cursor.take<int32_t>(plan.cells);
-    changes_.slot_of = cursor.take<int32_t>(plan.cells);
-    changes_.touched = cursor.take<touched_cell>(plan.cells);
-    for (eval_snapshot& snap : snapshots_) {
-        snap.packs = cursor.take<line_pack>(plan.cells);
-        snap.scores = cursor.take<int32_t>(plan.cells);
-        snap.steps = cursor.take<int32_t>(plan.board_cells);
-        snap.sums = cursor.take<uint32_t>(plan.board_cells + 1);
-        snap.own = cursor.take<int32_t>(plan.board_cells);
-    }
-    coded_ = cursor.take<uint8_t>(plan.cells);
-    near_ = cursor.take<uint8_t>(plan.cells);
+    const scratch_pieces pieces = carve(cursor, size);
+    window_place_ = pieces.window_place;
+    window_cells_ = pieces.window_cells;
+    bonus_ = pieces.bonus;
+    root_candidates_ = pieces.root_candidates;
+    changes_ = pieces.changes;
+    snapshots_ = pieces.snapshots;
+    coded_ = pieces.coded;
+    near_ = pieces.near;
 
     encode_board(board, layout_, coded_);
-    std::memset(near_, 0, plan.cells);
+    std::memset(near_, 0, static_cast<std::size_t>(layout_.cells));
     for (int32_t c = 0; c < layout_.cells; ++c) {
         changes_.slot_of[c] = -1;
         if (coded_[c] != code_empty && coded_[c] != code_wall) {
@@ -205,8 +205,7 @@ move_search::move_search(const int32_t* board, int32_t size, int32_t x, int32_t 
     }
     for (int32_t c = 0; c < layout_.cells; ++c) {
         if (candidate(c)) {
-            first_candidate_ = first_candidate_ < 0 ? c : first_candidate_;
-            last_candidate_ = c;
+            root_candidates_[root_candidate_count_++] = c;
         }
     }
     set_window(x, y, scope);
@@ -254,36 +253,54 @@ void move_search::count_near(int32_t cell, int delta) {
     }
 }
 
-void move_search::place(int32_t cell, uint8_t code) {
+void move_search::place(int32_t cell, uint8_t code, bool counts_near) {
     coded_[cell] = code;
-    count_near(cell, 1);
+    if (counts_near) {
+        count_near(cell, 1);
+    }
     path_.stones[static_cast<std::size_t>(path_.count++)] = {cell, code};
 }
 
-void move_search::take_back(int32_t cell) {
+void move_search::take_back(int32_t cell, bool counts_near) {
     coded_[cell] = code_empty;
-    count_near(cell, -1);
+    if (counts_near) {
+        count_near(cell, -1);
+    }
     --path_.count;
 }
 
-// The cells a candidate can lie in. Stones placed since the root only take
-// candidates away (the cells they fill) and add those of their own 5 x 5
-// blocks, so every candidate is a root candidate or lies in such a block.
+// The first and last cells a candidate can lie in, or false when there is
+// none. Stones placed since the root only take candidates away (the cells
+// they fill) and add the empty cells of their own 5 x 5 blocks, so the first
+// candidate is the first root candidate still empty or the first empty cell
+// of such a block, whichever comes first.
 bool move_search::candidate_range(int32_t& lo, int32_t& hi) const {
-    int32_t lowest = first_candidate_;
-    int32_t highest = last_candidate_;
-    const int32_t reach = candidate_reach * layout_.stride + candidate_reach;
+    constexpr int32_t none = std::numeric_limits<int32_t>::max();
+    int32_t first = none;
+    int32_t last = root_candidate_count_ > 0 ? root_candidates_[root_candidate_count_ - 1] : -1;
+    for (int32_t i = 0; i < root_candidate_count_; ++i) {
+        if (coded_[root_candidates_[i]] == code_empty) {
+            first = root_candidates_[i];
+            break;
+        }
+    }
+    const int32_t stride = layout_.stride;
+    const int32_t reach = candidate_reach * stride + candidate_reach;
     for (int32_t i = 0; i < path_.count; ++i) {
-        const int32_t cell = path_.stones[static_cast<std::size_t>(i)].cell;
-        lowest = lowest < 0 ? cell - reach : std::min(lowest, cell - reach);
-        highest = std::max(highest, cell + reach);
+        const int32_t stone = path_.stones[static_cast<std::size_t>(i)].cell;
+        last = std::max(last, stone + reach);
+        for (int32_t row = stone - reach; row <= stone + reach - 2 * candidate_reach && row < first;
+             row += stride) {
+            for (int32_t c = row; c <= row + 2 * candidate_reach && c < first; ++c) {
+                if (coded_[c] == code_empty) {
+                    first = c;
+                }
+            }
+        }
     }
-    if (lowest < 0) {
-        return false;
-    }
-    lo = lowest;
-    hi = highest;
-    return true;
+    lo = first;
+    hi = last;
+    return first != none;
 }
 
 int32_t move_search::node(int32_t depth, bool maximizing) {
@@ -295,13 +312,15 @@ int32_t move_search::node(int32_t depth, bool maximizing) {
     int32_t lo = 0;
     int32_t hi = -1;
     candidate_range(lo, hi);
+    // Below the last ply nobody looks for candidates again.
+    const bool counts_near = depth + 1 < leaf_depth;
     for (int32_t c = lo; c <= hi; ++c) {
         if (!candidate(c)) {
             continue;
         }
-        place(c, stone);
+        place(c, stone, counts_near);
         const int32_t v = node(depth + 1, !maximizing);
-        take_back(c);
+        take_back(c, counts_near);
         // The bounds are the move choice's two cells: once beta <= alpha has
         // held it holds for the rest of the call.
         if (maximizing) {
@@ -354,8 +373,13 @@ void move_search::copy_root_snapshot() {
     }
     std::memcpy(second.steps, root.steps, places * sizeof(int32_t));
     std::memcpy(second.sums, root.sums, (places + 1) * sizeof(uint32_t));
-    std::memcpy(second.own, root.own, static_cast<std::size_t>(root.own_count) * sizeof(int32_t));
+    const auto own_bytes = static_cast<std::size_t>(root.own_count) * sizeof(int32_t);
+    std::memcpy(second.own, root.own, own_bytes);
+    std::memcpy(second.own_before, root.own_before, own_bytes);
+    std::memcpy(second.shift_low, root.shift_low, own_bytes);
+    std::memcpy(second.shift_high, root.shift_high, own_bytes);
     second.own_count = root.own_count;
+    second.total = root.total;
 }
 
 void move_search::move_second_snapshot(const stone_set& target) {
@@ -392,9 +416,9 @@ root_scores move_search::run(int32_t* tie_list, int32_t* scores) {
         if (!candidate(c)) {
             continue;
         }
-        place(c, player_);
+        place(c, player_, true);
         const int32_t v = node(1, false);
-        take_back(c);
+        take_back(c, true);
         if (scores != nullptr) {
             scores[root.candidates] = v;
         }
@@ -417,11 +441,9 @@ std::size_t incremental_scratch_bytes(int32_t size, int32_t player) {
     if (!serves(size, player)) {
         return 0;
     }
-    std::size_t bytes = 0;
-    for_each_piece(plan_for(size), [&bytes](std::size_t unit, std::size_t count) {
-        bytes += scratch_cursor::round_up(unit * count);
-    });
-    return bytes;
+    scratch_cursor counter(nullptr);
+    carve(counter, size);
+    return counter.used();
 }
 
 root_scores score_root_moves_incremental(const int32_t* board, int32_t size, int32_t x, int32_t y,

@@ -76,6 +76,9 @@ struct evaluation_bench {
     std::vector<int32_t> steps;
     std::vector<uint32_t> sums;
     std::vector<int32_t> own;
+    std::vector<int32_t> own_before;
+    std::vector<int32_t> shift_low;
+    std::vector<int32_t> shift_high;
     lanthor::eval_frame frame{};
     lanthor::eval_snapshot snap{};
 
@@ -114,6 +117,9 @@ struct evaluation_bench {
         steps.resize(window_cells.size());
         sums.resize(window_cells.size() + 1);
         own.resize(window_cells.size());
+        own_before.resize(window_cells.size());
+        shift_low.resize(window_cells.size());
+        shift_high.resize(window_cells.size());
         frame = {layout,
                  lanthor::code_of(player),
                  lanthor::code_of(3 - player),
@@ -121,7 +127,11 @@ struct evaluation_bench {
                  window_place.data(),
                  static_cast<int32_t>(window_cells.size()),
                  bonus.data()};
-        snap = {packs.data(), scores.data(), steps.data(), sums.data(), own.data(), 0};
+        snap = {packs.data(),      scores.data(),
+                steps.data(),      sums.data(),
+                own.data(),        0,
+                own_before.data(), shift_low.data(),
+                shift_high.data(), 0};
         count_near();
         lanthor::take_snapshot(coded.data(), near.data(), frame, snap);
     }
