@@ -1,4 +1,4 @@
-// The board as the move search works on it: one byte per cell, framed by two
+// The board as the move search works on it: one byte per cell, framed by four
 // rows and columns of wall.
 //
 // The host's cells are int32 values of any kind; the line scans only ever ask
@@ -6,8 +6,9 @@
 // board", so five codes say everything they can see. The frame answers the
 // last question without a bounds test: a scan stops at the first cell that is
 // not the player's, and from any board cell one step lands at most one cell
-// into the frame. The second ring lets the 5 x 5 candidate block and the
-// two-step quiet test around an edge cell run without tests as well.
+// into the frame. Four rings let a line be read four cells each way from any
+// board cell, which is what the table of line readings looks at, and the
+// 5 x 5 candidate block around an edge cell needs no test either.
 //
 // Coded cells keep the host's index order: row by row, each row from x = 0,
 // so "in index order" means the same on both.
@@ -29,7 +30,7 @@ enum : uint8_t {
     code_wall = 4,   // off the board: blocks a run and room for five
 };
 
-inline constexpr int32_t frame_width = 2;
+inline constexpr int32_t frame_width = 4;
 
 // The largest edge the coded board serves; the search falls back to the
 // plain form beyond it, where boards are far larger than any game uses.

@@ -15,6 +15,8 @@ constexpr int32_t always_read = room_needed; // room for five looks this far
 // Windows this small are searched from their cells towards the changes
 // rather than from the changes along their lines.
 constexpr int32_t small_window = 16;
+constexpr uint32_t both_players = (1U << code_first) | (1U << code_second);
+constexpr uint32_t no_view = ~0U;
 
 // Whose point score a cell of this kind adds to the evaluation: the player's
 // for the player's stones, the opponent's for the opponent's stones and for
@@ -93,33 +95,56 @@ private:
     // `origin` that may read `origin`. Seen from such a cell, the cells in
     // between are either free of the side's opponent and at most four, which
     // room for five may read through, or the side's stones with at most one
-    // empty cell, which the run scans read through.
+    // empty cell, which the run scans read through. The views of the cell
+    // for the line table slide along with it, for both sides at once (a
+    // reading is the same seen from either end of its line).
     void walk(int32_t origin, int32_t step, int32_t direction) {
-        bool seen_first = false; // a first player's stone lies in between
-        bool seen_second = false;
-        bool runs_readable = true; // nothing in between but stones and one empty cell
-        bool seen_empty = false;
-        int32_t k = 1;
-        for (int32_t cell = origin + step;; cell += step, ++k) {
+        const std::array<uint8_t, 5>& first = cell_state[code_first];
+        const std::array<uint8_t, 5>& second = cell_state[code_second];
+        int32_t cell = origin + step;
+        if (coded_[cell] == code_wall) {
+            return;
+        }
+        uint32_t ahead_first = 0; // the four cells beyond `cell`, nearest in the low bits
+        uint32_t ahead_second = 0;
+        uint32_t behind_first = 0; // the four before it
+        uint32_t behind_second = 0;
+        for (int32_t i = 4; i >= 1; --i) {
+            ahead_first = ahead_first << 2 | first[coded_[cell + i * step]];
+            ahead_second = ahead_second << 2 | second[coded_[cell + i * step]];
+            behind_first = behind_first << 2 | first[coded_[cell - i * step]];
+            behind_second = behind_second << 2 | second[coded_[cell - i * step]];
+        }
+        uint32_t seen = 0; // the codes in between, one bit each
+        int32_t empties = 0;
+        for (int32_t k = 1;; ++k) {
             const uint8_t code = coded_[cell];
-            if (code == code_wall) {
-                break;
-            }
+            const bool runs_readable = (seen & (1U << code_other)) == 0 && empties <= 1;
             if (code != code_other && frame_.window_place[cell] >= 0) {
                 const uint8_t side = code == frame_.player ? frame_.player : frame_.opponent;
-                const bool blocked = side == code_first ? seen_second : seen_first;
+                const bool blocked = (seen & (1U << (3 - side))) != 0;
                 if (!blocked && (k <= always_read || runs_readable)) {
-                    reread(cell, step, direction, side);
+                    const uint32_t view = side == code_first ? (ahead_first | behind_first << 8)
+                                                             : (ahead_second | behind_second << 8);
+                    reread(cell, step, direction, side, view);
                 }
             }
-            seen_first = seen_first || code == code_first;
-            seen_second = seen_second || code == code_second;
-            runs_readable =
-                runs_readable && code != code_other && !(seen_empty && code == code_empty);
-            seen_empty = seen_empty || code == code_empty;
-            if ((seen_first && seen_second) || (k >= always_read && !runs_readable)) {
-                break;
+            seen |= 1U << code;
+            empties += code == code_empty ? 1 : 0;
+            const bool readable_next = (seen & (1U << code_other)) == 0 && empties <= 1;
+            if ((seen & both_players) == both_players || (k >= always_read && !readable_next)) {
+                return;
             }
+            const int32_t next = cell + step;
+            if (coded_[next] == code_wall) {
+                return;
+            }
+            const uint8_t far = coded_[next + 4 * step];
+            ahead_first = ahead_first >> 2 | uint32_t{first[far]} << 6;
+            ahead_second = ahead_second >> 2 | uint32_t{second[far]} << 6;
+            behind_first = (behind_first << 2 | first[code]) & 0xffU;
+            behind_second = (behind_second << 2 | second[code]) & 0xffU;
+            cell = next;
         }
     }
 
@@ -167,12 +192,17 @@ private:
         }
     }
 
-    void reread(int32_t cell, int32_t step, int32_t direction, uint8_t side) {
+    // `view`, when given, is the cell's view of the line for the table.
+    void reread(int32_t cell, int32_t step, int32_t direction, uint8_t side,
+                uint32_t view = no_view) {
         const int32_t slot = scratch_.slot_of[cell];
         if (slot >= 0 && scratch_.touched[slot].changed != 0) {
             return; // read in full already
         }
-        const line_byte line = read_line(coded_, cell, step, side);
+        line_byte line = view != no_view ? line_readings[view] : line_undecided;
+        if (line == line_undecided) {
+            line = read_line(coded_, cell, step, side);
+        }
         if (slot >= 0) {
             touched_cell& t = scratch_.touched[slot];
             t.pack = with_line(t.pack, direction, line);

@@ -33,62 +33,58 @@ constexpr line_byte make_byte(line_byte cls, int32_t threes, int32_t fours) {
     return static_cast<line_byte>(stored_class[cls] | (threes << 3) | (fours << 5));
 }
 
-// One side of the run through the judged cell, as the line scan reads it.
+// One side of the line through the judged cell, as the reading sees it.
 struct side_reading {
-    int32_t run; // the player's stones directly beside the cell
-    int32_t end; // the first cell past them
-    bool open;   // that cell is empty
-    int32_t gap; // the run beyond it: +n ending at an empty cell, -n otherwise
+    int32_t run = 0;      // the player's stones directly beside the cell
+    int32_t end = 0;      // how far off the first cell past them lies
+    bool open = false;    // that cell is empty
+    int32_t gap = 0;      // the run beyond it: +n ending at an empty cell, -n otherwise
+    int32_t room = 0;     // cells from the nearest on that are not blocking, up to four
+    int8_t beyond = 0;    // the cell past `end` is empty: 1, is not: 0, unknown: -1
+    bool unknown = false; // the run or the gap run goes past what was seen
 };
 
-side_reading read_side(const uint8_t* coded, int32_t c, int32_t step, uint8_t player) {
-    side_reading side{0, c + step, false, 0};
-    while (coded[side.end] == player) {
-        ++side.run;
-        side.end += step;
+// `Line` gives the code `i` cells along the line from the judged cell, for
+// i of either sign, and tells whether i lies within what it can see; `dir` is
+// +1 or -1.
+template <typename Line>
+constexpr side_reading read_side(const Line& at, int32_t dir, uint8_t player) {
+    const auto opponent = static_cast<uint8_t>(3 - player);
+    side_reading side;
+    while (side.room < room_needed && at(dir * (side.room + 1)) != opponent &&
+           at(dir * (side.room + 1)) != code_wall) {
+        ++side.room;
     }
-    if (coded[side.end] == code_empty) {
+    side.end = dir;
+    while (at.sees(side.end) && at(side.end) == player) {
+        ++side.run;
+        side.end += dir;
+    }
+    if (!at.sees(side.end)) {
+        side.unknown = true;
+        return side;
+    }
+    side.beyond = at.sees(side.end + dir) ? (at(side.end + dir) == code_empty ? 1 : 0) : -1;
+    if (at(side.end) == code_empty) {
         side.open = true;
-        int32_t beyond = side.end + step;
+        int32_t beyond = side.end + dir;
         int32_t run = 0;
-        while (coded[beyond] == player) {
+        while (at.sees(beyond) && at(beyond) == player) {
             ++run;
-            beyond += step;
+            beyond += dir;
         }
-        side.gap = coded[beyond] == code_empty ? run : -run;
+        side.unknown = !at.sees(beyond);
+        side.gap = at.sees(beyond) && at(beyond) == code_empty ? run : -run;
     }
     return side;
 }
 
-// Room for five: four cells beside c, on the board and not the opponent's.
-bool room_for_five(const uint8_t* coded, int32_t c, int32_t step, uint8_t player) {
-    const auto opponent = static_cast<uint8_t>(3 - player);
-    int32_t room = 0;
-    for (int32_t cell = c + step; room < room_needed; cell += step, ++room) {
-        if (coded[cell] == opponent || coded[cell] == code_wall) {
-            break;
-        }
+// The reading of a line from its two sides, or line_undecided when that
+// needs more than the sides saw.
+constexpr line_byte combine(const side_reading& fwd, const side_reading& bwd) {
+    if (fwd.unknown || bwd.unknown) {
+        return line_undecided;
     }
-    for (int32_t cell = c - step; room < room_needed; cell -= step, ++room) {
-        if (coded[cell] == opponent || coded[cell] == code_wall) {
-            break;
-        }
-    }
-    return room >= room_needed;
-}
-
-} // namespace
-
-line_byte read_line(const uint8_t* coded, int32_t c, int32_t step, uint8_t player) {
-    // Nothing of the player's within two steps: a lone stone, no gap run
-    // (it would start two steps away), so no rule scores and no three or
-    // four forms.
-    if (coded[c + step] != player && coded[c - step] != player && coded[c + 2 * step] != player &&
-        coded[c - 2 * step] != player) {
-        return 0;
-    }
-    const side_reading fwd = read_side(coded, c, step, player);
-    const side_reading bwd = read_side(coded, c, -step, player);
     const int32_t count = fwd.run + bwd.run + 1;
     const int32_t open_ends = static_cast<int32_t>(fwd.open) + static_cast<int32_t>(bwd.open);
 
@@ -109,9 +105,15 @@ line_byte read_line(const uint8_t* coded, int32_t c, int32_t step, uint8_t playe
     if (count == four_length && open_ends > 0) {
         ++fours;
     }
-    if (fours == 0 && count == three_length && open_ends == 2 &&
-        (coded[fwd.end + step] == code_empty || coded[bwd.end - step] == code_empty)) {
-        ++threes;
+    // Solid three: ..X[X]X.. and O.X[X]X.. are threes, O.X[X]X.O and
+    // |.X[X]X.| are not: one more free cell beyond an end is needed.
+    if (fours == 0 && count == three_length && open_ends == 2) {
+        if (fwd.beyond < 0 || bwd.beyond < 0) {
+            return line_undecided;
+        }
+        if (fwd.beyond == 1 || bwd.beyond == 1) {
+            ++threes;
+        }
     }
 
     line_byte cls = class_nothing;
@@ -127,19 +129,61 @@ line_byte read_line(const uint8_t* coded, int32_t c, int32_t step, uint8_t playe
         cls = class_open_three;
     } else if (threes == 1) {
         cls = class_three;
-    } else if (count == two_length && open_ends > 0 && room_for_five(coded, c, step, player)) {
+    } else if (count == two_length && open_ends > 0 && fwd.room + bwd.room >= room_needed) {
         cls = open_ends == 2 ? class_open_two : class_half_open_two;
     }
     return make_byte(cls, threes, fours);
 }
 
-line_pack read_lines(const uint8_t* coded, int32_t c, const coded_layout& layout, uint8_t player) {
-    const std::array<int32_t, 4> steps = layout.steps();
-    line_pack pack = 0;
-    for (std::size_t d = 0; d < steps.size(); ++d) {
-        pack |= line_pack{read_line(coded, c, steps[d], player)} << (8 * d);
+struct board_line {
+    const uint8_t* centre;
+    int32_t step;
+    uint8_t operator()(int32_t i) const { return centre[i * step]; }
+    // A scan stops at the wall, so what it reads lies within the frame.
+    static constexpr bool sees(int32_t) { return true; }
+};
+
+// Four cells each way of a line, made up from a table view.
+struct view_line {
+    std::array<uint8_t, 9> codes{}; // offsets -4 to 4
+
+    constexpr uint8_t operator()(int32_t i) const { return codes[static_cast<std::size_t>(i + 4)]; }
+    static constexpr bool sees(int32_t i) { return i >= -4 && i <= 4; }
+};
+
+// One side of every view: the nearest cell in the low bits. The first
+// player's view stands for both: state s is code s, and blocking is the
+// opponent's stone, which the reading treats as it does the wall.
+constexpr std::array<side_reading, 256> make_side_readings(int32_t dir) {
+    std::array<side_reading, 256> sides{};
+    for (uint32_t view = 0; view < sides.size(); ++view) {
+        view_line line;
+        for (int32_t i = 0; i < 4; ++i) {
+            line.codes[static_cast<std::size_t>(4 + dir * (i + 1))] =
+                static_cast<uint8_t>((view >> (2 * i)) & 3U);
+        }
+        sides[view] = read_side(line, dir, code_first);
     }
-    return pack;
+    return sides;
+}
+
+constexpr std::array<line_byte, 65536> make_line_readings() {
+    const std::array<side_reading, 256> forward = make_side_readings(1);
+    const std::array<side_reading, 256> backward = make_side_readings(-1);
+    std::array<line_byte, 65536> table{};
+    for (uint32_t view = 0; view < table.size(); ++view) {
+        table[view] = combine(forward[view & 0xffU], backward[view >> 8U]);
+    }
+    return table;
+}
+
+} // namespace
+
+constinit const std::array<line_byte, 65536> line_readings = make_line_readings();
+
+line_byte scan_line(const uint8_t* coded, int32_t c, int32_t step, uint8_t player) {
+    const board_line line{coded + c, step};
+    return combine(read_side(line, 1, player), read_side(line, -1, player));
 }
 
 int32_t point_score(line_pack pack, uint8_t player, int32_t bonus) {

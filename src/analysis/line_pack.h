@@ -4,7 +4,7 @@
 // four results meet only in a few sums and flags. So each line's reading is
 // kept as one byte (what it scores under the point rules, and its threes and
 // fours), the four bytes of a cell as one 32-bit pack, and a stone that
-// changes one line of a cell costs one line scan instead of four.
+// changes one line of a cell costs one line reading instead of four.
 //
 //   bits 0-2  line class: nothing, 10, 50, 500, 5000, five, overline
 //   bits 3-4  threes of the line (0 to 2)
@@ -12,8 +12,14 @@
 //
 // Byte d of a pack is direction d of the direction table; a zero byte is a
 // line with nothing in it, which is what almost every line of a board is.
+//
+// Almost every reading is decided by the four cells on each side of the
+// cell, so a table indexed by those eight cells, seen from the player's side
+// (empty, the player's, blocking, other), holds the reading; the few lines
+// whose runs reach further are scanned.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "analysis/coded_board.h"
@@ -23,13 +29,48 @@ namespace lanthor {
 using line_byte = uint8_t;
 using line_pack = uint32_t;
 
+// What a cell of each code is to each player: 0 empty, 1 the player's,
+// 2 blocking runs and room for five (the opponent's stone, the wall),
+// 3 blocking runs only (any other value).
+inline constexpr std::array<std::array<uint8_t, 5>, 3> cell_state = {{
+    {0, 0, 0, 0, 0},
+    {0, 1, 2, 3, 2}, // for the first player
+    {0, 2, 1, 3, 2}, // for the second player
+}};
+
+// The reading for every view of four cells each way: two bits a cell, the
+// nearest first, forward in the low byte and backward in the high one.
+// Views that do not decide the reading hold line_undecided.
+inline constexpr line_byte line_undecided = 0x80;
+extern const std::array<line_byte, 65536> line_readings;
+
+// The line through `c` along `step` for `player`, by scanning.
+line_byte scan_line(const uint8_t* coded, int32_t c, int32_t step, uint8_t player);
+
 // The reading of the line through coded cell `c` along `step` for `player`
 // (code_first or code_second), as if the player had a stone on `c`; `c`
 // itself is not read.
-line_byte read_line(const uint8_t* coded, int32_t c, int32_t step, uint8_t player);
+inline line_byte read_line(const uint8_t* coded, int32_t c, int32_t step, uint8_t player) {
+    const std::array<uint8_t, 5>& state = cell_state[player];
+    const uint8_t* at = coded + c;
+    const auto view = static_cast<uint32_t>(
+        state[at[step]] | state[at[2 * step]] << 2 | state[at[3 * step]] << 4 |
+        state[at[4 * step]] << 6 | state[at[-step]] << 8 | state[at[-2 * step]] << 10 |
+        state[at[-3 * step]] << 12 | state[at[-4 * step]] << 14);
+    const line_byte line = line_readings[view];
+    return line != line_undecided ? line : scan_line(coded, c, step, player);
+}
 
 // All four lines of `c` for `player`.
-line_pack read_lines(const uint8_t* coded, int32_t c, const coded_layout& layout, uint8_t player);
+inline line_pack read_lines(const uint8_t* coded, int32_t c, const coded_layout& layout,
+                            uint8_t player) {
+    const std::array<int32_t, 4> steps = layout.steps();
+    line_pack pack = 0;
+    for (std::size_t d = 0; d < steps.size(); ++d) {
+        pack |= line_pack{read_line(coded, c, steps[d], player)} << (8 * d);
+    }
+    return pack;
+}
 
 // The point score for `player` from its four line readings and the cell's
 // centre bonus: a win, a foul of the first player, or the pattern scores
