@@ -22,13 +22,12 @@
 
 namespace lanthor {
 
-enum : uint8_t {
-    code_empty = 0,
-    code_first = 1,  // first_player's stone
-    code_second = 2, // second_player's stone
-    code_other = 3,  // any other non-zero value: blocks a run, leaves room for five
-    code_wall = 4,   // off the board: blocks a run and room for five
-};
+inline constexpr uint8_t code_empty = 0;
+inline constexpr uint8_t code_first = 1;  // first_player's stone
+inline constexpr uint8_t code_second = 2; // second_player's stone
+inline constexpr uint8_t code_other =
+    3; // any other non-zero value: blocks a run, leaves room for five
+inline constexpr uint8_t code_wall = 4; // off the board: blocks a run and room for five
 
 inline constexpr int32_t frame_width = 4;
 

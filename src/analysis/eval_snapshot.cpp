@@ -181,11 +181,11 @@ private:
         int32_t k = 1;
         for (int32_t between = cell + step; between != origin; between += step, ++k) {
             const uint8_t c = coded_[between];
-            if (c == blocker) {
-                return;
-            }
             runs_readable = runs_readable && c != code_other && !(seen_empty && c == code_empty);
             seen_empty = seen_empty || c == code_empty;
+            if (c == blocker || (k >= always_read && !runs_readable)) {
+                return;
+            }
         }
         if (k <= always_read || runs_readable) {
             reread(cell, step, direction, side);

@@ -196,16 +196,23 @@ move_search::move_search(const int32_t* board, int32_t size, int32_t x, int32_t 
     near_ = pieces.near;
 
     encode_board(board, layout_, coded_);
-    std::memset(near_, 0, static_cast<std::size_t>(layout_.cells));
-    for (int32_t c = 0; c < layout_.cells; ++c) {
-        changes_.slot_of[c] = -1;
-        if (coded_[c] != code_empty && coded_[c] != code_wall) {
-            count_near(c, 1);
+    const auto cells = static_cast<std::size_t>(layout_.cells);
+    std::memset(near_, 0, cells);
+    // All bytes 0xff: every entry -1.
+    std::memset(changes_.slot_of, 0xff, cells * sizeof(int32_t));
+    std::memset(window_place_, 0xff, cells * sizeof(int32_t));
+    for (int32_t r = 0; r < size; ++r) {
+        for (int32_t c = layout_.at(0, r), end = c + size; c < end; ++c) {
+            if (coded_[c] != code_empty) {
+                count_near(c, 1);
+            }
         }
     }
-    for (int32_t c = 0; c < layout_.cells; ++c) {
-        if (candidate(c)) {
-            root_candidates_[root_candidate_count_++] = c;
+    for (int32_t r = 0; r < size; ++r) {
+        for (int32_t c = layout_.at(0, r), end = c + size; c < end; ++c) {
+            if (candidate(c)) {
+                root_candidates_[root_candidate_count_++] = c;
+            }
         }
     }
     set_window(x, y, scope);
@@ -215,9 +222,6 @@ move_search::move_search(const int32_t* board, int32_t size, int32_t x, int32_t 
 }
 
 void move_search::set_window(int32_t x, int32_t y, int32_t scope) {
-    for (int32_t c = 0; c < layout_.cells; ++c) {
-        window_place_[c] = -1;
-    }
     std::array<int32_t, 4> rows{};
     std::array<int32_t, 4> columns{};
     int32_t row_count = 0;
@@ -284,14 +288,26 @@ bool move_search::candidate_range(int32_t& lo, int32_t& hi) const {
             break;
         }
     }
-    const int32_t stride = layout_.stride;
-    const int32_t reach = candidate_reach * stride + candidate_reach;
+    const int32_t reach = candidate_reach * layout_.stride + candidate_reach;
+    const int32_t edge = layout_.size - 1;
     for (int32_t i = 0; i < path_.count; ++i) {
         const int32_t stone = path_.stones[static_cast<std::size_t>(i)].cell;
         last = std::max(last, stone + reach);
-        for (int32_t row = stone - reach; row <= stone + reach - 2 * candidate_reach && row < first;
-             row += stride) {
-            for (int32_t c = row; c <= row + 2 * candidate_reach && c < first; ++c) {
+        if (stone - reach >= first) {
+            continue;
+        }
+        // The block's cells on the board, row by row, up to the first found.
+        const int32_t x = layout_.column(stone);
+        const int32_t y = layout_.row(stone);
+        const int32_t x0 = std::max(x - candidate_reach, 0);
+        const int32_t width = std::min(x + candidate_reach, edge) - x0;
+        const int32_t y1 = std::min(y + candidate_reach, edge);
+        for (int32_t r = std::max(y - candidate_reach, 0); r <= y1; ++r) {
+            const int32_t row = layout_.at(x0, r);
+            if (row >= first) {
+                break;
+            }
+            for (int32_t c = row; c <= row + width && c < first; ++c) {
                 if (coded_[c] == code_empty) {
                     first = c;
                 }
@@ -409,13 +425,8 @@ void move_search::move_second_snapshot(const stone_set& target) {
 
 root_scores move_search::run(int32_t* tie_list, int32_t* scores) {
     root_scores root{-score_bound, 0, 0, 0};
-    int32_t lo = 0;
-    int32_t hi = -1;
-    candidate_range(lo, hi);
-    for (int32_t c = lo; c <= hi; ++c) {
-        if (!candidate(c)) {
-            continue;
-        }
+    for (int32_t i = 0; i < root_candidate_count_; ++i) {
+        const int32_t c = root_candidates_[i];
         place(c, player_, true);
         const int32_t v = node(1, false);
         take_back(c, true);

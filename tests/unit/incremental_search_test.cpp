@@ -176,6 +176,49 @@ TEST(LineReadings, MatchThePointEvaluation) {
     }
 }
 
+// Every view of the table against a scan of a line holding it, with the
+// cells beyond the view drawn at random: a decided view must not depend on
+// them. A blocking cell is the opponent's stone or the wall, both tried.
+TEST(LineReadings, TableMatchesTheScanForEveryView) {
+    std::mt19937 rng(99);
+    constexpr int32_t centre = 10;
+    int decided = 0;
+    for (uint32_t view = 0; view < 65536; ++view) {
+        for (uint8_t player : {lanthor::code_first, lanthor::code_second}) {
+            const auto opponent = static_cast<uint8_t>(3 - player);
+            for (int fill = 0; fill < 3; ++fill) {
+                std::array<uint8_t, 2 * centre + 1> line{};
+                for (uint8_t& code : line) {
+                    code = static_cast<uint8_t>(rng() % 4); // anything but the wall
+                }
+                line.front() = lanthor::code_wall;
+                line.back() = lanthor::code_wall;
+                for (int32_t i = 0; i < 4; ++i) {
+                    for (int32_t side = 0; side < 2; ++side) {
+                        const uint32_t state = (view >> (8 * side + 2 * i)) & 3U;
+                        const uint8_t blocker = (rng() % 2 == 0) ? opponent : lanthor::code_wall;
+                        const uint8_t code = state == 0   ? lanthor::code_empty
+                                             : state == 1 ? player
+                                             : state == 2 ? blocker
+                                                          : lanthor::code_other;
+                        line[static_cast<std::size_t>(centre + (side == 0 ? 1 : -1) * (i + 1))] =
+                            code;
+                    }
+                }
+                const lanthor::line_byte table = lanthor::line_readings[view];
+                if (table == lanthor::line_undecided) {
+                    continue;
+                }
+                ++decided;
+                ASSERT_EQ(table, lanthor::scan_line(line.data(), centre, 1, player))
+                    << "view " << std::hex << view << " player " << int{player};
+            }
+        }
+    }
+    // Most views are decided; the rest are scanned.
+    EXPECT_GT(decided, 3 * 65536);
+}
+
 // A snapshot of one board, and boards that differ from it in up to five
 // cells (stones added, taken away or changed), scored from it.
 TEST(SnapshotDifference, MatchesTheBoardEvaluation) {
