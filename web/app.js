@@ -243,6 +243,9 @@ async function onPointClick(x, y) {
 }
 
 async function newGame(size, human) {
+    if (!engine.failed) {
+        ui.error.hidden = true; // a note about an unreadable address, now moot
+    }
     reset(size, human);
     saveToAddress();
     render();
