@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <bcrypt.h>
+#elif defined(__EMSCRIPTEN__)
+#include <unistd.h>
 #else
 #include <sys/random.h>
 #include <unistd.h>
@@ -25,6 +27,11 @@ namespace {
 void os_random_bytes(unsigned char* buf, std::size_t len) {
 #if defined(_WIN32)
     BCryptGenRandom(nullptr, buf, static_cast<ULONG>(len), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+#elif defined(__EMSCRIPTEN__)
+    // WebAssembly has no getrandom system call; emscripten's getentropy reads
+    // crypto.getRandomValues (the browser's, or Node's). It takes up to 256
+    // bytes at a time, far more than a seed needs.
+    getentropy(buf, len);
 #else
     std::size_t filled = 0;
     while (filled < len) {

@@ -1,0 +1,361 @@
+// The JavaScript package over the WebAssembly module, under Node.js:
+//   node --test tests/web/package.test.mjs
+// with LANTHOR_WEB_ROOT naming the built site (CTest sets it; by default
+// build/emscripten/web).
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { describe, test, before } from 'node:test';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+import { boardFromRows, placeLine } from './boards.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const webRoot = process.env.LANTHOR_WEB_ROOT ?? path.join(here, '../../build/emscripten/web');
+const packageDir = path.join(webRoot, 'lanthor');
+const lanthor = await import(pathToFileURL(path.join(packageDir, 'lanthor.mjs')));
+const { loadEngine, GAME_STATUS } = lanthor;
+
+const INT32_MIN = -(2 ** 31);
+const INT32_MAX = 2 ** 31 - 1;
+
+// The 9x9 position of the engine's own tests: first-player stones at (4,4),
+// (3,3), (4,5), second-player stones at (5,4), (5,5), (3,5).
+const EXAMPLE_ROWS = ['.........', '.........', '.........', '...X.....', '....XO...',
+    '...OXO...', '.........', '.........', '.........'];
+
+let engine;
+before(async () => {
+    engine = await loadEngine();
+});
+
+const xy = (size, index) => ({ x: index % size, y: Math.floor(index / size) });
+
+describe('the entry points on the worked examples', () => {
+    test('bestMove: the centre of an empty board, null on a full one', () => {
+        for (const [size, index] of [[15, 112], [2, 3], [1, 0]]) {
+            assert.deepEqual(engine.bestMove(new Int32Array(size * size), size, { player: 1 }),
+                xy(size, index), `size ${size}`);
+        }
+        const full = boardFromRows(['XOX', 'OXO', 'OXO']);
+        assert.equal(engine.bestMove(full.cells, 3, { x: 1, y: 1, player: 2 }), null);
+    });
+
+    test('bestMove: the example position, from an Int32Array and from a plain array', () => {
+        for (const [scope, player, index] of [[9, 1, 59], [3, 1, 31], [3, 2, 32]]) {
+            const { cells } = boardFromRows(EXAMPLE_ROWS);
+            const before = Array.from(cells);
+            const options = { x: 4, y: 4, scope, player };
+            assert.deepEqual(engine.bestMove(cells, 9, options), xy(9, index));
+            assert.deepEqual(engine.bestMove(before, 9, options), xy(9, index));
+            assert.deepEqual(Array.from(cells), before);
+        }
+    });
+
+    test('gameEnd: wins, the three fouls named, play on, a full board', () => {
+        const cases = [
+            [['', '', '', '', '.OXX[X]XXO'], 1, 'firstPlayerWins'],
+            [['', '', '', '', '.XX[X]XXX'], 2, 'secondPlayerWins'],
+            [['', '', '', '', '.XX[X]XXX'], 1, 'overline'],
+            [['', '', '....X', '....X', '..XX[X]...'], 1, 'doubleThree'],
+            [['', '....O', '....X', '....X', '.OXX[X]X.', '....X'], 1, 'doubleFour'],
+            [['', '', '', '', '....[X]'], 1, 'gameOn'],
+        ];
+        for (const [rows, player, expected] of cases) {
+            const { cells, mark } = boardFromRows(rows, player, 9);
+            assert.equal(engine.gameEnd(cells, 9, mark.x, mark.y, player), expected, rows.join('/'));
+        }
+        const full = boardFromRows(['XOX', 'O[X]O', 'OXO']);
+        assert.equal(engine.gameEnd(full.cells, 3, 1, 1, 1), 'boardFull');
+        assert.deepEqual(Object.keys(GAME_STATUS).sort(), ['boardFull', 'doubleFour', 'doubleThree',
+            'firstPlayerWins', 'gameOn', 'overline', 'secondPlayerWins']);
+    });
+
+    test('the Python binding\'s example gives the same answers', () => {
+        const { cells } = boardFromRows(EXAMPLE_ROWS);
+        assert.deepEqual(engine.bestMove(cells, 9, { x: 4, y: 4, player: 1 }), { x: 5, y: 6 });
+        cells[5 + 6 * 9] = 1;
+        assert.equal(engine.gameEnd(cells, 9, 5, 6, 1), 'gameOn');
+        assert.deepEqual(engine.lineInfo(cells, 9, 4, 4, 0, 1, 1),
+            { count: 2, openEnds: 2, threes: 0, fours: 0 });
+        assert.equal(engine.evaluateBoard(cells, 9, { x: 4, y: 4, player: 1 }), 514);
+    });
+});
+
+describe('the analysis operations on the worked examples', () => {
+    test('lineInfo, checkLine and lineFive', () => {
+        const four = placeLine('.X.[X]XX.X.', 0, 1);
+        assert.deepEqual(engine.lineInfo(four.cells, four.size, four.mark.x, four.mark.y, four.dx, four.dy, 1),
+            { count: 3, openEnds: 2, threes: 0, fours: 2 });
+        const three = placeLine('..X[X]X..', 1, 2);
+        assert.deepEqual(engine.lineInfo(three.cells, three.size, three.mark.x, three.mark.y, three.dx, three.dy, 2),
+            { count: 3, openEnds: 2, threes: 1, fours: 0 });
+        const gap = placeLine('[.]XXO', 0, 1);
+        assert.equal(engine.checkLine(gap.cells, gap.size, gap.mark.x, gap.mark.y, gap.dx, gap.dy, 1), -2);
+        const room = placeLine('O..[.].O', 2, 1);
+        assert.equal(engine.lineFive(room.cells, room.size, room.mark.x, room.mark.y, room.dx, room.dy, 1), false);
+        assert.equal(engine.lineFive(new Int32Array(19 * 19), 19, 1, 16, 1, 1, 1), false);
+        assert.equal(engine.lineFive(new Int32Array(19 * 19), 19, 9, 9, 1, 1, 1), true);
+    });
+
+    test('evaluatePoint, evaluateBoard and isCandidate around a lone stone', () => {
+        const lone = new Int32Array(225);
+        lone[7 + 7 * 15] = 1;
+        assert.equal(engine.evaluatePoint(lone, 15, 7, 7, 1), 245);
+        assert.equal(engine.evaluatePoint(lone, 15, 0, 0, 1), -245);
+        assert.equal(engine.evaluateBoard(lone, 15, { x: 0, y: 0, scope: 9, player: 1 }), 367);
+        assert.equal(engine.evaluateBoard(lone, 15, { x: 0, y: 0, scope: 5, player: 1 }), 0);
+        let count = 0;
+        for (let i = 0; i < 225; ++i) {
+            count += engine.isCandidate(lone, 15, i % 15, Math.floor(i / 15)) ? 1 : 0;
+        }
+        assert.equal(count, 24);
+    });
+
+    test('search moves the caller\'s bounds, and maximizing changes the score', () => {
+        const { cells } = boardFromRows(EXAMPLE_ROWS);
+        cells[1 + 1 * 9] = 1; // the first root candidate, already placed
+        const before = Array.from(cells);
+        const result = engine.search(cells, 9, { x: 4, y: 4, scope: 9, depth: 1, player: 1 });
+        assert.deepEqual(Array.from(cells), before);
+        assert.equal(result.beta, result.score);
+        assert.ok(result.alpha >= result.beta && result.alpha > -2000000, JSON.stringify(result));
+        const example = boardFromRows(EXAMPLE_ROWS).cells;
+        const options = { x: 4, y: 4, scope: 9, depth: 2, player: 2 };
+        assert.notEqual(engine.search(example, 9, { ...options, maximizing: true }).score,
+            engine.search(example, 9, options).score);
+    });
+});
+
+describe('bad arguments', () => {
+    // Every export of the module, counted while the checks run: a bad
+    // argument must be refused before anything reaches the engine.
+    function spyOnModule() {
+        const raw = engine.module;
+        const names = Object.keys(raw).filter((k) => /^_(_|get_best_move|check_game_end|malloc)/.test(k));
+        const saved = names.map((name) => [name, raw[name]]);
+        const calls = [];
+        for (const [name, original] of saved) {
+            raw[name] = (...args) => {
+                calls.push(name);
+                return original(...args);
+            };
+        }
+        return { calls, restore: () => saved.forEach(([name, original]) => { raw[name] = original; }) };
+    }
+
+    test('throw TypeError or RangeError before the engine is called', () => {
+        const b15 = new Int32Array(225);
+        const cases = [
+            ['board of the wrong length', () => engine.bestMove(new Int32Array(224), 15, { player: 1 }), RangeError],
+            ['size 0', () => engine.bestMove(new Int32Array(0), 0, { player: 1 }), RangeError],
+            ['size above 46340', () => engine.gameEnd([], 46341, 0, 0, 1), RangeError],
+            ['negative size', () => engine.gameEnd([], -3, 0, 0, 1), RangeError],
+            ['size not an integer', () => engine.bestMove(b15, 15.5, { player: 1 }), TypeError],
+            ['size a string', () => engine.bestMove(b15, '15', { player: 1 }), TypeError],
+            ['player 0', () => engine.bestMove(b15, 15, { player: 0 }), RangeError],
+            ['player 3', () => engine.gameEnd(b15, 15, 7, 7, 3), RangeError],
+            ['player missing', () => engine.bestMove(b15, 15, {}), TypeError],
+            ['player a string', () => engine.gameEnd(b15, 15, 7, 7, '1'), TypeError],
+            ['options missing', () => engine.bestMove(b15, 15), TypeError],
+            ['cell left of the board', () => engine.gameEnd(b15, 15, -1, 7, 1), RangeError],
+            ['cell below the board', () => engine.gameEnd(b15, 15, 7, 15, 1), RangeError],
+            ['window centre off the board', () => engine.bestMove(b15, 15, { x: 15, y: 0, player: 1 }), RangeError],
+            ['coordinate not an integer', () => engine.gameEnd(b15, 15, 1.5, 7, 1), TypeError],
+            ['scope beyond 32 bits', () => engine.bestMove(b15, 15, { scope: 2 ** 31, player: 1 }), RangeError],
+            ['board a string', () => engine.bestMove('.'.repeat(225), 15, { player: 1 }), TypeError],
+            ['board another typed array', () => engine.bestMove(new Float64Array(225), 15, { player: 1 }), TypeError],
+            ['array cell 3', () => engine.bestMove([...b15.slice(1), 3], 15, { player: 1 }), RangeError],
+            ['array cell a string', () => engine.gameEnd(['1', 0, 0, 0], 2, 0, 0, 1), TypeError],
+            ['direction (0, 0)', () => engine.lineInfo(b15, 15, 7, 7, 0, 0, 1), RangeError],
+            ['direction (2, 0)', () => engine.checkLine(b15, 15, 7, 7, 2, 0, 1), RangeError],
+            ['step 2', () => engine.checkLine(b15, 15, 7, 7, 1, 0, 1, 2), RangeError],
+            ['depth 0', () => engine.search(b15, 15, { depth: 0, player: 1 }), RangeError],
+        ];
+        const spy = spyOnModule();
+        try {
+            for (const [what, call, error] of cases) {
+                assert.throws(call, error, what);
+            }
+        } finally {
+            spy.restore();
+        }
+        assert.deepEqual(spy.calls, []);
+    });
+});
+
+// A generator with a fixed seed, so that a failing case can be replayed.
+function randomSource(seed) {
+    let state = seed >>> 0;
+    const next = () => {
+        state = (state + 0x6d2b79f5) >>> 0;
+        let t = state;
+        t = Math.imul(t ^ (t >>> 15), t | 1);
+        t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+        return ((t ^ (t >>> 14)) >>> 0) / 2 ** 32;
+    };
+    const below = (n) => Math.floor(next() * n);
+    const pick = (list) => list[below(list.length)];
+    const anyInt32 = () => (below(2 ** 32) | 0);
+    return { below, pick, anyInt32 };
+}
+
+describe('the raw exports', () => {
+    test('are the nine functions under their own names, beside emscripten\'s runtime', async () => {
+        const compiled = await WebAssembly.compile(await readFile(path.join(packageDir, 'lanthor_f32.wasm')));
+        const exports = new Map(WebAssembly.Module.exports(compiled).map((e) => [e.name, e.kind]));
+        const nine = ['get_best_move', 'check_game_end', '__lanthor_ai_MOD_search',
+            '__lanthor_ai_MOD_evaluate_board', '__lanthor_ai_MOD_evaluate_point',
+            '__lanthor_ai_MOD_get_line_five', '__lanthor_ai_MOD_check_line',
+            '__lanthor_ai_MOD_get_line_info', '__lanthor_ai_MOD_is_candidate'];
+        for (const name of nine) {
+            assert.equal(exports.get(name), 'function', name);
+        }
+        const runtime = ['memory', '__indirect_function_table', '__wasm_call_ctors', 'malloc', 'free',
+            '__errno_location', 'stackSave', 'stackRestore', 'stackAlloc'];
+        const others = [...exports.keys()].filter((name) => !nine.includes(name) && !runtime.includes(name));
+        assert.deepEqual(others, []);
+    });
+
+    test('refuse unplayable sizes with -1 without reading the board', () => {
+        const raw = engine.module;
+        for (const size of [0, -1, -3, 46341, INT32_MIN, INT32_MAX]) {
+            assert.equal(raw._get_best_move(0, size, 0, 0, 9, 1), -1, `get_best_move, size ${size}`);
+            assert.equal(raw._check_game_end(0, size, 0, 0, 9, 1), -1, `check_game_end, size ${size}`);
+        }
+    });
+
+    test('a board larger than the initial memory grows it', () => {
+        // 1500 x 1500 cells and the tie list take 18 MB, beyond the 16 MB the
+        // module starts with.
+        const size = 1500;
+        const board = new Int32Array(size * size);
+        assert.deepEqual(engine.bestMove(board, size, { player: 1 }), { x: 750, y: 750 });
+        board[750 + 750 * size] = 1;
+        assert.equal(engine.gameEnd(board, size, 751, 750, 1), 'gameOn');
+        assert.equal(engine.evaluatePoint(board, size, 751, 750, 1), engine.evaluatePoint(board, size, 749, 750, 1));
+    });
+
+    test('never trap on the arguments the native library accepts', () => {
+        // Random small boards with foreign cell values, coordinates on and off
+        // the board, any scope, any player: each call must return, leave the
+        // board as it was and answer in range.
+        const rng = randomSource(20240611);
+        const raw = engine.module;
+        const foreign = [3, -1, 4, INT32_MAX, INT32_MIN, 65536];
+        const steps = [[1, 0], [0, 1], [1, 1], [1, -1], [-1, 0], [0, -1], [-1, -1], [-1, 1]];
+        const cellsPointer = raw._malloc(19 * 19 * 4);
+        const argsPointer = raw._malloc(16 * 4);
+        const heap = () => raw.HEAP32;
+        const ref = (k, value) => {
+            heap()[argsPointer / 4 + k] = value;
+            return argsPointer + 4 * k;
+        };
+        try {
+            for (let round = 0; round < 1500; ++round) {
+                const size = 1 + rng.below(19);
+                const cells = size * size;
+                const board = new Int32Array(cells);
+                for (let i = 0; i < cells; ++i) {
+                    const r = rng.below(100);
+                    board[i] = r < 60 ? 0 : r < 78 ? 1 : r < 96 ? 2 : rng.pick(foreign);
+                }
+                heap().set(board, cellsPointer / 4);
+                const coordinate = () => (rng.below(10) === 0 ? rng.anyInt32() : rng.below(size + 4) - 2);
+                const player = rng.below(8) === 0 ? rng.anyInt32() : 1 + rng.below(2);
+                const [x, y] = [coordinate(), coordinate()];
+                const scope = rng.pick([3, 5, 6, 9, 100, INT32_MIN, INT32_MAX]);
+                const [dx, dy] = rng.pick(steps);
+                const unchanged = () => assert.deepEqual(
+                    heap().subarray(cellsPointer / 4, cellsPointer / 4 + cells), board, `round ${round}`);
+                switch (round % 5) {
+                case 0: {
+                    const move = raw._get_best_move(cellsPointer, size, x, y, scope, player);
+                    unchanged();
+                    if (board.includes(0)) {
+                        assert.equal(board[move], 0, `round ${round}: move ${move}`);
+                    } else {
+                        assert.equal(move, -1);
+                    }
+                    break;
+                }
+                case 1: {
+                    const status = raw._check_game_end(cellsPointer, size, x, y, scope, player);
+                    assert.ok(status >= -1 && status <= 5, `round ${round}: status ${status}`);
+                    break;
+                }
+                case 2: {
+                    raw.___lanthor_ai_MOD_search(cellsPointer, ref(0, size), ref(1, x), ref(2, y), ref(3, scope),
+                        ref(4, 1 + rng.below(4)), ref(5, -2000000), ref(6, 2000000), ref(7, rng.below(2)),
+                        ref(8, player));
+                    unchanged();
+                    break;
+                }
+                case 3:
+                    raw.___lanthor_ai_MOD_evaluate_board(cellsPointer, ref(0, size), ref(1, x), ref(2, y),
+                        ref(3, scope), ref(4, player));
+                    raw.___lanthor_ai_MOD_evaluate_point(cellsPointer, ref(0, size), ref(1, x), ref(2, y),
+                        ref(4, player));
+                    raw.___lanthor_ai_MOD_is_candidate(cellsPointer, ref(0, size), ref(1, rng.anyInt32()));
+                    break;
+                default: {
+                    const five = raw.___lanthor_ai_MOD_get_line_five(cellsPointer, ref(0, size), ref(1, x),
+                        ref(2, y), ref(3, dx), ref(4, dy), ref(5, player));
+                    assert.ok(five === 0 || five === 1);
+                    raw.___lanthor_ai_MOD_check_line(cellsPointer, ref(0, size), ref(3, dx), ref(4, dy),
+                        ref(5, player), ref(1, x), ref(2, y), ref(6, rng.pick([1, -1])));
+                    raw.___lanthor_ai_MOD_get_line_info(cellsPointer, ref(0, size), ref(1, x), ref(2, y),
+                        ref(3, dx), ref(4, dy), ref(5, player), ref(8, 0), ref(9, 0), ref(10, 0), ref(11, 0));
+                    break;
+                }
+                }
+            }
+            // A board without cells: nothing is read.
+            assert.equal(raw.___lanthor_ai_MOD_is_candidate(0, ref(0, 0), ref(1, 0)), 0);
+        } finally {
+            raw._free(argsPointer);
+            raw._free(cellsPointer);
+        }
+    });
+});
+
+describe('loading and seeding', () => {
+    // One first-player stone at the centre of 15x15 and the evaluation window
+    // in the far corner, which no searched line reaches: every leaf scores 0
+    // and all 24 cells around the stone tie.
+    function tiePicks(instance) {
+        const board = new Int32Array(225);
+        board[7 + 7 * 15] = 1;
+        const picks = [];
+        for (let k = 0; k < 16; ++k) {
+            const { x, y } = instance.bestMove(board, 15, { x: 14, y: 14, scope: 3, player: 2 });
+            assert.ok(Math.abs(x - 7) <= 2 && Math.abs(y - 7) <= 2 && (x !== 7 || y !== 7), `${x},${y}`);
+            picks.push(`${x},${y}`);
+        }
+        return picks;
+    }
+
+    test('each instance draws its own seed', async () => {
+        const first = tiePicks(engine);
+        const second = tiePicks(await loadEngine());
+        assert.notDeepEqual(first, second);
+        assert.ok(new Set(first).size > 1, first.join(' '));
+    });
+
+    test('without a global crypto the seed comes from node:crypto', async (t) => {
+        const saved = Object.getOwnPropertyDescriptor(globalThis, 'crypto');
+        Object.defineProperty(globalThis, 'crypto', { value: undefined, configurable: true, writable: true });
+        t.after(() => Object.defineProperty(globalThis, 'crypto', saved));
+        const [a, b] = [await loadEngine(), await loadEngine()];
+        assert.notDeepEqual(tiePicks(a), tiePicks(b));
+    });
+
+    test('a missing or broken .wasm file rejects the load', async () => {
+        await assert.rejects(loadEngine({ wasm: path.join(packageDir, 'missing.wasm') }), /ENOENT/);
+        await assert.rejects(loadEngine({ wasm: new Uint8Array([0, 97, 115, 109, 9]) }), WebAssembly.CompileError);
+        assert.deepEqual(
+            (await loadEngine({ wasm: await readFile(path.join(packageDir, 'lanthor_f32.wasm')) }))
+                .bestMove(new Int32Array(9), 3, { player: 1 }),
+            { x: 1, y: 1 });
+    });
+});

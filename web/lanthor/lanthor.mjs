@@ -1,0 +1,389 @@
+// lanthor: the five-in-a-row engine and referee of lanthor_f32, compiled to
+// WebAssembly, for browsers, Web Workers and Node.js.
+//
+//   import { loadEngine } from './lanthor.mjs';
+//   const engine = await loadEngine();
+//   engine.bestMove(board, 15, { x: 7, y: 7, player: 2 });   // { x, y } or null
+//   engine.gameEnd(board, 15, 7, 7, 1);                       // 'gameOn', 'doubleThree', ...
+//
+// A board is an Int32Array or a plain array of size * size cells, cell (x, y)
+// at index x + y * size, holding 0 (empty), 1 (the first player) or 2 (the
+// second). The first player wins with exactly five in a row and loses by an
+// overline, a double three or a double four; the second player wins with
+// five or more. Every argument is checked here, and a bad one throws a
+// TypeError or a RangeError before the engine is called.
+//
+// Each loadEngine() call makes a module instance of its own, with its own
+// memory and its own random seed (drawn once, from crypto.getRandomValues,
+// at the first tie the engine breaks). Calls are synchronous; run them in a
+// Web Worker to keep a page responsive.
+import createLanthorModule from './lanthor_f32.mjs';
+
+// The largest edge whose number of cells fits in 32 bits, as in the library.
+export const MAX_SIZE = 46340;
+// The search's initial bounds and the scores of a node without candidates.
+export const SCORE_BOUND = 2000000;
+// Above 5 the whole board is evaluated; 5 or less only the 3 x 3 block
+// around the window centre.
+export const DEFAULT_SCOPE = 9;
+
+// check_game_end's codes by name.
+export const GAME_STATUS = Object.freeze({
+    gameOn: 0,
+    firstPlayerWins: 1,
+    secondPlayerWins: 2,
+    overline: 3,
+    doubleThree: 4,
+    doubleFour: 5,
+    boardFull: -1,
+});
+
+const statusNames = new Map(Object.entries(GAME_STATUS).map(([name, code]) => [code, name]));
+
+const INT32_MIN = -(2 ** 31);
+const INT32_MAX = 2 ** 31 - 1;
+const BYTES_PER_CELL = 4;
+
+// --- argument checks ---------------------------------------------------------
+
+function int32(name, value) {
+    if (typeof value !== 'number' || !Number.isInteger(value)) {
+        throw new TypeError(`${name} must be an integer, got ${describe(value)}`);
+    }
+    if (value < INT32_MIN || value > INT32_MAX) {
+        throw new RangeError(`${name} must fit in 32 bits, got ${value}`);
+    }
+    return value;
+}
+
+function describe(value) {
+    if (typeof value === 'string') {
+        return JSON.stringify(value);
+    }
+    return typeof value === 'number' || value == null ? String(value) : typeof value;
+}
+
+function checkSize(size) {
+    int32('size', size);
+    if (size < 1 || size > MAX_SIZE) {
+        throw new RangeError(`size must lie in [1, ${MAX_SIZE}], got ${size}`);
+    }
+    return size;
+}
+
+function checkBoard(board, size) {
+    checkSize(size);
+    if (!(board instanceof Int32Array) && !Array.isArray(board)) {
+        throw new TypeError(`board must be an Int32Array or an array, got ${describe(board)}`);
+    }
+    if (board.length !== size * size) {
+        throw new RangeError(
+            `a ${size}x${size} board has ${size * size} cells, got ${board.length}`);
+    }
+    if (Array.isArray(board)) {
+        for (let i = 0; i < board.length; ++i) {
+            const cell = board[i];
+            if (cell !== 0 && cell !== 1 && cell !== 2) {
+                const error = typeof cell === 'number' ? RangeError : TypeError;
+                throw new error(`board[${i}] must be 0, 1 or 2, got ${describe(cell)}`);
+            }
+        }
+    }
+}
+
+function checkPlayer(player) {
+    if (typeof player !== 'number') {
+        throw new TypeError(`player must be 1 or 2, got ${describe(player)}`);
+    }
+    if (player !== 1 && player !== 2) {
+        throw new RangeError(`player must be 1 or 2, got ${player}`);
+    }
+    return player;
+}
+
+function checkCell(size, x, y, what = '(x, y)') {
+    int32('x', x);
+    int32('y', y);
+    if (x < 0 || x >= size || y < 0 || y >= size) {
+        throw new RangeError(`${what} = (${x}, ${y}) is off the ${size}x${size} board`);
+    }
+}
+
+function checkDirection(dx, dy) {
+    // A step of (0, 0) would keep a scan on the same cell for ever.
+    int32('dx', dx);
+    int32('dy', dy);
+    if (Math.abs(dx) > 1 || Math.abs(dy) > 1 || (dx === 0 && dy === 0)) {
+        throw new RangeError(`(dx, dy) must be a unit step such as (1, 0) or (1, -1), got (${dx}, ${dy})`);
+    }
+}
+
+function checkOptions(options) {
+    if (typeof options !== 'object' || options === null) {
+        throw new TypeError(`options must be an object such as { player: 1 }, got ${describe(options)}`);
+    }
+    return options;
+}
+
+// The centre of the evaluation window and the scope from an options object;
+// the centre defaults to the board's centre.
+function windowOf(size, options) {
+    const half = Math.floor(size / 2);
+    const x = options.x ?? half;
+    const y = options.y ?? half;
+    checkCell(size, x, y, 'the window centre');
+    const scope = int32('scope', options.scope ?? DEFAULT_SCOPE);
+    return { x, y, scope };
+}
+
+// --- loading -------------------------------------------------------------------
+
+const isNode = typeof process === 'object' && typeof process.versions?.node === 'string';
+
+// The module's bytes: from a file under Node, over the network elsewhere.
+async function wasmBytes(source) {
+    if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) {
+        return source;
+    }
+    const url = new URL(source ?? './lanthor_f32.wasm', import.meta.url);
+    if (url.protocol === 'file:') {
+        const { readFile } = await import('node:fs/promises');
+        return readFile(url);
+    }
+    const response = await fetch(url);
+    if (!response.ok) {
+        throw new Error(`cannot load ${url}: ${response.status} ${response.statusText}`);
+    }
+    return response.arrayBuffer();
+}
+
+// Node.js before 19 has Web Crypto only as a module, not as the global that
+// emscripten's getentropy reads; there the module's seed comes from
+// node:crypto directly.
+async function nodeCryptoFallback() {
+    if (!isNode || typeof globalThis.crypto?.getRandomValues === 'function') {
+        return null;
+    }
+    const { webcrypto } = await import('node:crypto');
+    return webcrypto;
+}
+
+/**
+ * Loads one instance of the engine. options.wasm names the .wasm file (a URL
+ * or path, resolved against this module) or gives its bytes; by default the
+ * lanthor_f32.wasm beside this file.
+ */
+export async function loadEngine(options = {}) {
+    checkOptions(options);
+    const [bytes, fallbackCrypto] = await Promise.all([wasmBytes(options.wasm), nodeCryptoFallback()]);
+    let failInstantiation;
+    const failed = new Promise((resolve, reject) => {
+        failInstantiation = reject;
+    });
+    const module = await Promise.race([
+        createLanthorModule({
+            // The loader's own fetching knows neither Node's files nor
+            // non-wasm content types; the bytes are already here.
+            instantiateWasm(imports, receiveInstance) {
+                if (fallbackCrypto) {
+                    let memory = null;
+                    imports.env.getentropy = (pointer, length) => {
+                        fallbackCrypto.getRandomValues(new Uint8Array(memory.buffer, pointer, length));
+                        return 0;
+                    };
+                    WebAssembly.instantiate(bytes, imports).then(({ instance, module: compiled }) => {
+                        memory = instance.exports.memory;
+                        receiveInstance(instance, compiled);
+                    }, failInstantiation);
+                } else {
+                    WebAssembly.instantiate(bytes, imports).then(
+                        ({ instance, module: compiled }) => receiveInstance(instance, compiled),
+                        failInstantiation);
+                }
+                return {};
+            },
+        }),
+        failed,
+    ]);
+    return new Engine(module);
+}
+
+// --- the engine ------------------------------------------------------------------
+
+class Engine {
+    #module;
+
+    constructor(module) {
+        this.#module = module;
+    }
+
+    /** The emscripten module: the nine exports as _get_best_move ... and HEAP32. */
+    get module() {
+        return this.#module;
+    }
+
+    /**
+     * The cell the engine plays for options.player, as { x, y }; null when
+     * there is no move (a full board). options.x and options.y: the centre of
+     * the evaluation window, usually the last move (the board's centre by
+     * default); options.scope: 5 or less evaluates only the 3 x 3 block
+     * around it. The board is not changed.
+     */
+    bestMove(board, size, options) {
+        checkBoard(board, size);
+        checkOptions(options);
+        const player = checkPlayer(options.player);
+        const { x, y, scope } = windowOf(size, options);
+        const move = this.#withBoard(board, (pointer) =>
+            this.#module._get_best_move(pointer, size, x, y, scope, player));
+        return move < 0 ? null : { x: move % size, y: Math.floor(move / size) };
+    }
+
+    /**
+     * The verdict after `player` placed a stone at (x, y), by name: 'gameOn',
+     * 'firstPlayerWins', 'secondPlayerWins', the first player's fouls
+     * 'overline', 'doubleThree' and 'doubleFour', or 'boardFull'. The cell
+     * itself is not read: the lines through it are judged as if it held the
+     * player's stone, so the board may show the move or not yet.
+     */
+    gameEnd(board, size, x, y, player) {
+        checkBoard(board, size);
+        checkCell(size, x, y);
+        checkPlayer(player);
+        const code = this.#withBoard(board, (pointer) =>
+            this.#module._check_game_end(pointer, size, x, y, 0, player));
+        return statusNames.get(code);
+    }
+
+    /** The run of player's stones through (x, y) along (dx, dy), taking (x, y) to hold one. */
+    lineInfo(board, size, x, y, dx, dy, player) {
+        checkBoard(board, size);
+        checkCell(size, x, y);
+        checkDirection(dx, dy);
+        checkPlayer(player);
+        const out = this.#withCells([size, x, y, dx, dy, player, 0, 0, 0, 0], (pointers) =>
+            this.#withBoard(board, (pointer) => {
+                this.#module.___lanthor_ai_MOD_get_line_info(pointer, ...pointers);
+                return pointers.slice(6).map((p) => this.#module.HEAP32[p / BYTES_PER_CELL]);
+            }));
+        const [count, openEnds, threes, fours] = out;
+        return { count, openEnds, threes, fours };
+    }
+
+    /** True if the line through (x, y) along (dx, dy) has room for five of player's stones. */
+    lineFive(board, size, x, y, dx, dy, player) {
+        checkBoard(board, size);
+        checkCell(size, x, y);
+        checkDirection(dx, dy);
+        checkPlayer(player);
+        return this.#operation('___lanthor_ai_MOD_get_line_five', board, [size, x, y, dx, dy, player]) === 1;
+    }
+
+    /**
+     * The run of player's stones starting one step of (dx * step, dy * step)
+     * beyond (sx, sy): positive when it ends at an empty cell, negative at the
+     * edge or another stone, 0 for no run.
+     */
+    checkLine(board, size, sx, sy, dx, dy, player, step = 1) {
+        checkBoard(board, size);
+        checkCell(size, sx, sy, '(sx, sy)');
+        checkDirection(dx, dy);
+        checkPlayer(player);
+        if (step !== 1 && step !== -1) {
+            throw new RangeError(`step must be 1 or -1, got ${describe(step)}`);
+        }
+        return this.#operation('___lanthor_ai_MOD_check_line', board, [size, dx, dy, player, sx, sy, step]);
+    }
+
+    /** The score of (x, y) for player, as if player had a stone there. */
+    evaluatePoint(board, size, x, y, player) {
+        checkBoard(board, size);
+        checkCell(size, x, y);
+        checkPlayer(player);
+        return this.#operation('___lanthor_ai_MOD_evaluate_point', board, [size, x, y, player]);
+    }
+
+    /** The whole position scored for options.player; the window as for bestMove. */
+    evaluateBoard(board, size, options) {
+        checkBoard(board, size);
+        checkOptions(options);
+        const player = checkPlayer(options.player);
+        const { x, y, scope } = windowOf(size, options);
+        return this.#operation('___lanthor_ai_MOD_evaluate_board', board, [size, x, y, scope, player]);
+    }
+
+    /** True if a stone lies within two columns and two rows of (x, y), the cell itself left out. */
+    isCandidate(board, size, x, y) {
+        checkBoard(board, size);
+        checkCell(size, x, y);
+        return this.#operation('___lanthor_ai_MOD_is_candidate', board, [size, x + y * size]) === 1;
+    }
+
+    /**
+     * One node of the engine's search below a move already on the board,
+     * scored for options.player; the opponent moves unless
+     * options.maximizing. options.depth 1 to 4 (4 is a leaf; default 1),
+     * options.alpha and options.beta the shared bounds (default
+     * -SCORE_BOUND and SCORE_BOUND). Returns { score, alpha, beta } with the
+     * bounds as the search left them.
+     */
+    search(board, size, options) {
+        checkBoard(board, size);
+        checkOptions(options);
+        const player = checkPlayer(options.player);
+        const { x, y, scope } = windowOf(size, options);
+        const depth = int32('depth', options.depth ?? 1);
+        if (depth < 1) {
+            // Below 1 the tree grows beyond the engine's four plies.
+            throw new RangeError(`depth must be at least 1, got ${depth}`);
+        }
+        const alpha = int32('alpha', options.alpha ?? -SCORE_BOUND);
+        const beta = int32('beta', options.beta ?? SCORE_BOUND);
+        const maximizing = options.maximizing ? 1 : 0;
+        return this.#withCells([size, x, y, scope, depth, alpha, beta, maximizing, player], (pointers) =>
+            this.#withBoard(board, (pointer) => {
+                const score = this.#module.___lanthor_ai_MOD_search(pointer, ...pointers);
+                const heap = this.#module.HEAP32;
+                return { score, alpha: heap[pointers[5] / BYTES_PER_CELL], beta: heap[pointers[6] / BYTES_PER_CELL] };
+            }));
+    }
+
+    // An analysis operation that takes every integer by address.
+    #operation(name, board, values) {
+        return this.#withCells(values, (pointers) =>
+            this.#withBoard(board, (pointer) => this.#module[name](pointer, ...pointers)));
+    }
+
+    // Runs call(pointer) with a copy of the board in the module's memory.
+    #withBoard(board, call) {
+        const pointer = this.#allocate(board.length);
+        try {
+            // Read the heap view after allocating: growing the memory
+            // replaces it.
+            this.#module.HEAP32.set(board, pointer / BYTES_PER_CELL);
+            return call(pointer);
+        } finally {
+            this.#module._free(pointer);
+        }
+    }
+
+    // Runs call(pointers) with each value in a 32-bit cell of its own.
+    #withCells(values, call) {
+        const first = this.#allocate(values.length);
+        try {
+            this.#module.HEAP32.set(values, first / BYTES_PER_CELL);
+            return call(values.map((_, k) => first + k * BYTES_PER_CELL));
+        } finally {
+            this.#module._free(first);
+        }
+    }
+
+    #allocate(cells) {
+        // At least one cell, so that a pointer is never the null address.
+        const pointer = this.#module._malloc(Math.max(cells, 1) * BYTES_PER_CELL);
+        if (pointer === 0) {
+            throw new RangeError(`${cells} cells do not fit in the engine's memory`);
+        }
+        return pointer;
+    }
+}
