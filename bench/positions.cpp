@@ -102,7 +102,10 @@ const std::vector<position>& scaling_positions() {
         uint64_t seed = 101;
         for (const cluster_spec& spec :
              {cluster_spec{15, 20, 9}, cluster_spec{15, 40, 11}, cluster_spec{19, 60, 13},
-              cluster_spec{25, 100, 17}, cluster_spec{50, 60, 13}, cluster_spec{100, 60, 13}}) {
+              cluster_spec{25, 100, 17}, cluster_spec{50, 60, 13}, cluster_spec{100, 60, 13},
+              // Small and nearly full boards, where a move costs little
+              // either way.
+              cluster_spec{5, 12, 5}, cluster_spec{9, 70, 9}, cluster_spec{15, 210, 15}}) {
             positions.push_back(make_cluster(spec, seed++));
         }
         return positions;

@@ -27,8 +27,8 @@ const std::vector<position>& fixed_positions();
 
 // The scaling table: boards from 15 to 100 cells a side, each a cluster of
 // stones of both players around the centre (the last one placed is the
-// window centre), from a fixed generator. The first player is to move when
-// the counts are equal.
+// window centre), from a fixed generator, and three small or nearly full
+// boards. The first player is to move when the counts are equal.
 const std::vector<position>& scaling_positions();
 
 // A hash of what the engine answers on every position of the table: the root

@@ -58,20 +58,24 @@ constexpr coded_layout make_layout(int32_t size) {
 }
 
 constexpr uint8_t code_of(int32_t value) {
-    return value == empty_cell      ? code_empty
-           : value == first_player  ? code_first
-           : value == second_player ? code_second
-                                    : code_other;
+    // 0, 1 and 2 are their own codes; everything else is code_other.
+    return static_cast<uint32_t>(value) <= code_second ? static_cast<uint8_t>(value) : code_other;
 }
 
 // Fills `coded` (layout.cells bytes) from the host's board.
 inline void encode_board(const int32_t* board, const coded_layout& layout, uint8_t* coded) {
-    for (int32_t c = 0; c < layout.cells; ++c) {
+    const int32_t frame_rows = frame_width * layout.stride;
+    for (int32_t c = 0; c < frame_rows; ++c) {
         coded[c] = code_wall;
+        coded[layout.cells - 1 - c] = code_wall;
     }
     for (int32_t y = 0; y < layout.size; ++y) {
         const int32_t* row = board + static_cast<std::ptrdiff_t>(y) * layout.size;
         uint8_t* out = coded + layout.at(0, y);
+        for (int32_t i = 1; i <= frame_width; ++i) {
+            out[-i] = code_wall;
+            out[layout.size - 1 + i] = code_wall;
+        }
         for (int32_t x = 0; x < layout.size; ++x) {
             out[x] = code_of(row[x]);
         }

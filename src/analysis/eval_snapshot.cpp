@@ -372,6 +372,15 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
     for (int32_t k = 0; k < frame.window_size; ++k) {
         const int32_t cell = frame.window_cells[k];
         const uint8_t code = coded[cell];
+        if (near[cell] == 0) {
+            // An empty cell with no stone in its 5 x 5 block: quiet lines,
+            // worth its centre bonus to the opponent.
+            const int32_t bonus = frame.bonus[cell];
+            snap.packs[cell] = 0;
+            snap.scores[cell] = bonus;
+            snap.steps[k] = integer_step(code_empty, bonus, frame);
+            continue;
+        }
         const uint8_t side = side_of(code, frame);
         // A cell with no stone in its 5 x 5 block has quiet lines for both.
         const line_pack pack =

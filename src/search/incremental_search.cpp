@@ -196,11 +196,7 @@ move_search::move_search(const int32_t* board, int32_t size, int32_t x, int32_t 
     near_ = pieces.near;
 
     encode_board(board, layout_, coded_);
-    const auto cells = static_cast<std::size_t>(layout_.cells);
-    std::memset(near_, 0, cells);
-    // All bytes 0xff: every entry -1.
-    std::memset(changes_.slot_of, 0xff, cells * sizeof(int32_t));
-    std::memset(window_place_, 0xff, cells * sizeof(int32_t));
+    std::memset(near_, 0, static_cast<std::size_t>(layout_.cells));
     for (int32_t r = 0; r < size; ++r) {
         for (int32_t c = layout_.at(0, r), end = c + size; c < end; ++c) {
             if (coded_[c] != code_empty) {
@@ -221,27 +217,46 @@ move_search::move_search(const int32_t* board, int32_t size, int32_t x, int32_t 
     take_snapshot(coded_, near_, frame_, snapshots_[0]);
 }
 
+// Every cell's window place (-1 outside the window), and for the window's
+// cells the centre bonus and an empty change slot.
 void move_search::set_window(int32_t x, int32_t y, int32_t scope) {
+    const bool whole = scope > narrow_scope_limit;
     std::array<int32_t, 4> rows{};
     std::array<int32_t, 4> columns{};
-    int32_t row_count = 0;
-    int32_t column_count = 0;
-    if (scope <= narrow_scope_limit) {
-        row_count = window_lines(layout_.size, y, rows);
-        column_count = window_lines(layout_.size, x, columns);
-    }
-    const bool whole = scope > narrow_scope_limit;
+    const int32_t row_count = whole ? 0 : window_lines(layout_.size, y, rows);
+    const int32_t column_count = whole ? 0 : window_lines(layout_.size, x, columns);
+    const auto in_lines = [](const std::array<int32_t, 4>& lines, int32_t count, int32_t v) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (lines[static_cast<std::size_t>(i)] == v) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const int32_t h = layout_.size / 2;
     int32_t n = 0;
-    const int32_t row_end = whole ? layout_.size : row_count;
-    const int32_t column_end = whole ? layout_.size : column_count;
-    for (int32_t ri = 0; ri < row_end; ++ri) {
-        const int32_t r = whole ? ri : rows[static_cast<std::size_t>(ri)];
-        for (int32_t ci = 0; ci < column_end; ++ci) {
-            const int32_t c = whole ? ci : columns[static_cast<std::size_t>(ci)];
-            const int32_t cell = layout_.at(c, r);
-            window_place_[cell] = n;
-            window_cells_[n++] = cell;
-            bonus_[cell] = centre_bonus(layout_.size, c, r);
+    for (int32_t c = 0; c < layout_.cells; ++c) {
+        window_place_[c] = -1;
+    }
+    for (int32_t r = 0; r < layout_.size; ++r) {
+        if (!whole && !in_lines(rows, row_count, r)) {
+            continue;
+        }
+        // 5 (h^2 - (x - h)^2 - (y - h)^2), wrapping: the row's part here.
+        const int32_t row_bonus =
+            wrap_mul(centre_bonus_weight,
+                     wrap_sub(wrap_mul(h, h), wrap_mul(wrap_sub(r, h), wrap_sub(r, h))));
+        const int32_t row_start = layout_.at(0, r);
+        for (int32_t col = 0; col < layout_.size; ++col) {
+            if (!whole && !in_lines(columns, column_count, col)) {
+                continue;
+            }
+            const int32_t c = row_start + col;
+            window_place_[c] = n;
+            window_cells_[n++] = c;
+            changes_.slot_of[c] = -1;
+            const int32_t d = wrap_sub(col, h);
+            bonus_[c] = wrap_sub(row_bonus, wrap_mul(centre_bonus_weight, wrap_mul(d, d)));
         }
     }
     frame_.window_size = n;
