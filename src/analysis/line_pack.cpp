@@ -186,24 +186,40 @@ line_byte scan_line(const uint8_t* coded, int32_t c, int32_t step, uint8_t playe
     return combine(read_side(line, 1, player), read_side(line, -1, player));
 }
 
+namespace {
+
+// What one line adds to a point's sums, in fields wide enough for four
+// lines: bits 0-15 the score, 16-19 threes, 20-23 fours, 24-26 fives,
+// 27-29 overlines.
+constexpr std::array<uint32_t, 128> make_line_sums() {
+    std::array<uint32_t, 128> sums{};
+    for (uint32_t line = 0; line < sums.size(); ++line) {
+        const uint32_t cls = line & 7U;
+        if (cls > stored_overline) {
+            continue; // not a line reading
+        }
+        sums[line] = static_cast<uint32_t>(stored_score[cls]) | ((line >> 3) & 3U) << 16 |
+                     ((line >> 5) & 3U) << 20 | (cls == stored_five ? 1U : 0U) << 24 |
+                     (cls == stored_overline ? 1U : 0U) << 27;
+    }
+    return sums;
+}
+constexpr std::array<uint32_t, 128> line_sums = make_line_sums();
+static_assert(4 * score_open_four < (1 << 16), "four lines' scores fit their field");
+
+} // namespace
+
 int32_t point_score(line_pack pack, uint8_t player, int32_t bonus) {
     if (pack == 0) {
         return bonus;
     }
-    int32_t score = 0;
-    int32_t threes = 0;
-    int32_t fours = 0;
-    bool five = false;
-    bool overline = false;
-    for (int32_t d = 0; d < 4; ++d, pack >>= 8) {
-        const auto line = static_cast<line_byte>(pack & 0xffU);
-        const auto cls = static_cast<line_byte>(line & 7U);
-        threes += (line >> 3) & 3;
-        fours += (line >> 5) & 3;
-        five = five || cls == stored_five;
-        overline = overline || cls == stored_overline;
-        score += stored_score[cls];
-    }
+    const uint32_t sums = line_sums[pack & 0x7fU] + line_sums[(pack >> 8) & 0x7fU] +
+                          line_sums[(pack >> 16) & 0x7fU] + line_sums[(pack >> 24) & 0x7fU];
+    const auto score = static_cast<int32_t>(sums & 0xffffU);
+    const uint32_t threes = (sums >> 16) & 0xfU;
+    const uint32_t fours = (sums >> 20) & 0xfU;
+    const bool five = ((sums >> 24) & 7U) != 0;
+    const bool overline = ((sums >> 27) & 7U) != 0;
     if (player == code_first) {
         if (five) {
             return score_win; // exactly five wins even where another line fouls
