@@ -125,7 +125,9 @@ void register_benchmarks() {
     }
     for (const position& pos : lanthor::bench::scaling_positions()) {
         for (int32_t scope : {9, 3}) {
-            register_move(pos, form::plain, scope, 1);
+            if (!pos.heavy) { // the plain form takes seconds a move there
+                register_move(pos, form::plain, scope, 1);
+            }
         }
     }
     for (const position& pos : lanthor::bench::fixed_positions()) {

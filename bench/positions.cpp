@@ -105,9 +105,11 @@ const std::vector<position>& scaling_positions() {
               cluster_spec{25, 100, 17}, cluster_spec{50, 60, 13}, cluster_spec{100, 60, 13},
               // Small and nearly full boards, where a move costs little
               // either way.
-              cluster_spec{5, 12, 5}, cluster_spec{9, 70, 9}, cluster_spec{15, 210, 15}}) {
+              cluster_spec{5, 12, 5}, cluster_spec{9, 70, 9}, cluster_spec{15, 210, 15},
+              cluster_spec{100, 3000, 100}}) {
             positions.push_back(make_cluster(spec, seed++));
         }
+        positions.back().heavy = true;
         return positions;
     }();
     return table;

@@ -18,7 +18,8 @@ struct position {
     std::vector<int32_t> board;
     int32_t last_x; // the last move: the evaluation window's centre
     int32_t last_y;
-    int32_t player; // the side to move
+    int32_t player;     // the side to move
+    bool heavy = false; // the plain form takes seconds: left out of the forms check
 };
 
 // The benchmark table: boards of 9, 15 and 19 cells a side, early, middle
@@ -27,8 +28,9 @@ const std::vector<position>& fixed_positions();
 
 // The scaling table: boards from 15 to 100 cells a side, each a cluster of
 // stones of both players around the centre (the last one placed is the
-// window centre), from a fixed generator, and three small or nearly full
-// boards. The first player is to move when the counts are equal.
+// window centre), from a fixed generator, three small or nearly full boards,
+// and a 100 x 100 board 30% full. The first player is to move when the
+// counts are equal.
 const std::vector<position>& scaling_positions();
 
 // A hash of what the engine answers on every position of the table: the root

@@ -23,7 +23,9 @@ int check_forms() {
         table.push_back(&pos);
     }
     for (const position& pos : lanthor::bench::scaling_positions()) {
-        table.push_back(&pos);
+        if (!pos.heavy) {
+            table.push_back(&pos);
+        }
     }
     int searches = 0;
     int failures = 0;

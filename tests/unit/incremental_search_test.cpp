@@ -368,7 +368,7 @@ TEST(IncrementalMoveChoice, MatchesThePlainFormOnClustersOfLargeBoards) {
     };
     std::mt19937 rng(2024);
     for (const cluster& c : {cluster{30, 40, 12}, cluster{40, 120, 20}, cluster{64, 60, 14},
-                             cluster{100, 50, 12}, cluster{19, 300, 19}}) {
+                             cluster{100, 50, 12}, cluster{19, 300, 19}, cluster{64, 1200, 64}}) {
         random_position p = make_cluster(rng, c.size, c.stones, c.span);
         SCOPED_TRACE(describe(p));
         for (int32_t player : {1, 2}) {
