@@ -8,6 +8,7 @@
 #include <vector>
 
 #if defined(__linux__)
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -240,6 +241,87 @@ int choose_under_address_space_cap() {
 TEST(MoveChoiceDeathTest, NoMemoryForTheTieListAnswersMinusOne) {
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(std::exit(choose_under_address_space_cap()), testing::ExitedWithCode(0), "");
+}
+
+// A 700 x 700 board with a few stones in the middle: the move choice's
+// working memory (tens of MB) is refused, the tie list (2 MB) is not, and the
+// plain form chooses the same move.
+std::vector<int32_t> sparse_700() {
+    constexpr int32_t size = 700;
+    std::vector<int32_t> board(static_cast<std::size_t>(size) * size, 0);
+    board[350 + 350 * size] = 1;
+    board[351 + 350 * size] = 2;
+    board[351 + 351 * size] = 1;
+    return board;
+}
+
+int choose_without_working_memory(int32_t expected) {
+    std::vector<int32_t> board = sparse_700();
+    const std::vector<int32_t> before = board;
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) {
+            pages = 0;
+        }
+        std::fclose(statm);
+    }
+    if (pages == 0) {
+        return 2;
+    }
+    const rlim_t cap =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (8U << 20U);
+    const rlimit limit{cap, cap};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) {
+        return 3;
+    }
+    const int32_t move = lanthor::get_best_move(board.data(), 700, 351, 350, 3, 2, draw_zero);
+    if (board != before) {
+        return 4;
+    }
+    return move == expected ? 0 : 1;
+}
+
+TEST(MoveChoiceDeathTest, NoMemoryForTheSearchFallsBackToThePlainForm) {
+    std::vector<int32_t> board = sparse_700();
+    const int32_t expected = lanthor::get_best_move(board.data(), 700, 351, 350, 3, 2, draw_zero);
+    ASSERT_GE(expected, 0);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(std::exit(choose_without_working_memory(expected)), testing::ExitedWithCode(0), "");
+}
+#endif
+
+#if defined(__linux__)
+// The move choice keeps its working memory off the stack: it runs on a
+// thread with a 64 KiB stack, as a 32-bit Windows host's threads may have.
+struct small_stack_call {
+    std::vector<int32_t> board;
+    int32_t move = -2;
+};
+
+void* choose_on_this_thread(void* arg) {
+    auto* call = static_cast<small_stack_call*>(arg);
+    call->move = lanthor::get_best_move(call->board.data(), 100, 50, 50, 9, 1, draw_zero);
+    return nullptr;
+}
+
+TEST(MoveChoice, RunsOnASmallStack) {
+    small_stack_call call;
+    call.board.assign(100 * 100, 0);
+    for (int32_t i = 0; i < 40; ++i) {
+        const int32_t x = 44 + (i * 7) % 12;
+        const int32_t y = 44 + (i * 5) % 12;
+        call.board[static_cast<std::size_t>(x + y * 100)] = 1 + i % 2;
+    }
+    std::vector<int32_t> copy = call.board;
+    const int32_t expected = lanthor::get_best_move(copy.data(), 100, 50, 50, 9, 1, draw_zero);
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 64 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, choose_on_this_thread, &call), 0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(call.move, expected);
 }
 #endif
 
