@@ -138,7 +138,7 @@ file, the Gomocup brain pbrain-lanthor, the terminal game lanthor-play and
 the Python package lanthor_f32.")
 
 # The source package: what the source tree holds, less builds, version
-# control and what Python's packaging leaves behind. The patterns are
+# control, a virtual environment and what Python's packaging leaves behind. The patterns are
 # anchored at the source folder, which may itself lie under a "build".
 string(REGEX REPLACE "([][+.*?()^$|\\\\])" "\\\\\\1" _lanthor_src_re "${PROJECT_SOURCE_DIR}")
 set(CPACK_SOURCE_GENERATOR TGZ)
@@ -146,6 +146,7 @@ set(CPACK_SOURCE_IGNORE_FILES
     "^${_lanthor_src_re}/\\.git(/|$)"
     "^${_lanthor_src_re}/build(-[^/]*)?/"
     "^${_lanthor_src_re}/out/"
+    "^${_lanthor_src_re}/\\.venv/"
     "^${_lanthor_src_re}/bindings/python/build/"
     "\\.egg-info/"
     "/__pycache__/"

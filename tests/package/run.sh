@@ -238,8 +238,8 @@ do_source() {
     [ -n "$tarball" ] || fail "no lanthor_f32-${LANTHOR_PKG_VERSION}-Source.tar.gz in $work"
     local top=lanthor_f32-${LANTHOR_PKG_VERSION}-Source/
     tar -tzf "$tarball" | grep -v '/$' | sed "s|^$top||" | sort >"$work/packed.txt"
-    if grep -E '^(build[^/]*|\.git)(/|$)|(^|/)(__pycache__|[^/]*\.egg-info)/' "$work/packed.txt"; then
-        fail "the source package holds build output or version control (above)"
+    if grep -E '^(build[^/]*|\.git|\.venv)(/|$)|(^|/)(__pycache__|[^/]*\.egg-info)/' "$work/packed.txt"; then
+        fail "the source package holds build output, version control or a venv (above)"
     fi
     for path in CMakeLists.txt LICENSE README.md include/lanthor_f32.h \
         bindings/python/pyproject.toml; do
