@@ -20,8 +20,8 @@
  * method) takes a new seed as it starts, through a pthread_atfork handler:
  * it draws neither its parent's continuation nor a sibling's. Only a child
  * made without running the fork handlers (a raw clone system call) would
- * share its parent's stream. Windows has no fork: every process starts anew
- * and seeds itself on its first draw.
+ * share its parent's stream. Windows and WebAssembly have no fork: every
+ * process starts anew and seeds itself on its first draw.
  *
  * Calling convention: plain C (cdecl on 32-bit x86), undecorated names.
  */

@@ -17,6 +17,15 @@
 #include <unistd.h>
 #endif
 
+// Where a process can fork, its child starts with a copy of the random state
+// and must be given a seed of its own (see reseed_forked_child). Windows and
+// WebAssembly have no fork.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#define LANTHOR_PROCESSES_FORK 1
+#else
+#define LANTHOR_PROCESSES_FORK 0
+#endif
+
 namespace lanthor {
 namespace {
 
@@ -70,7 +79,7 @@ std::atomic<bool> seed_ready{false};
 std::atomic<uint64_t> seed_generation{0};
 std::atomic<uint64_t> next_stream{0};
 
-#if !defined(_WIN32)
+#if LANTHOR_PROCESSES_FORK
 void reseed_forked_child() {
     seed_value.store(os_random_u64(), std::memory_order_relaxed);
     seed_ready.store(true, std::memory_order_release);
@@ -132,7 +141,7 @@ thread_stream new_thread_stream() {
 
 float draw_unit() {
     thread_local thread_stream local = new_thread_stream();
-#if !defined(_WIN32)
+#if LANTHOR_PROCESSES_FORK
     if (local.generation != seed_generation.load(std::memory_order_acquire)) {
         local = new_thread_stream();
     }
