@@ -13,6 +13,16 @@
  * Threads: calls may run on several threads at once as long as each works on
  * its own board. During get_best_move no other thread may touch that board.
  *
+ * Random ties: get_best_move picks among equally good cells with one draw
+ * from a random source seeded once per process by the operating system; each
+ * thread draws a stream of its own. On Linux and other POSIX systems a child
+ * made by fork() (and so a Python multiprocessing worker under the fork start
+ * method) takes a new seed as it starts, through a pthread_atfork handler:
+ * it draws neither its parent's continuation nor a sibling's. Only a child
+ * made without running the fork handlers (a raw clone system call) would
+ * share its parent's stream. Windows and WebAssembly have no fork: every
+ * process starts anew and seeds itself on its first draw.
+ *
  * Calling convention: plain C (cdecl on 32-bit x86), undecorated names.
  */
 #ifndef LANTHOR_F32_H

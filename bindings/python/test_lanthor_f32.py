@@ -5,8 +5,10 @@ it), or with a build in build/release: python3 -m unittest -v
 """
 
 import doctest
+import multiprocessing
 import os
 import random
+import shutil
 import tempfile
 import unittest
 from unittest import mock
@@ -283,12 +285,27 @@ class LoadingTest(unittest.TestCase):
         real = lt.find_library()
         with mock.patch.dict(os.environ, {lt.ENVIRONMENT_VARIABLE: "/nonexistent"}):
             self.assertEqual(lt.find_library(real), real)
-            with mock.patch.object(lt, "library_path", real):
-                self.assertEqual(lt.find_library(), real)
+
+    def test_library_path_tells_the_file_loaded(self):
+        real = lt.find_library()
+        with tempfile.TemporaryDirectory() as elsewhere:
+            copy = shutil.copy(real, os.path.join(elsewhere, lt._FILE_NAMES[0]))
+            try:
+                lt.load(copy)
+                self.assertEqual(lt.library_path, copy)
+                self.assertEqual(lt.best_move(Board(9), 1), (4, 4))
+            finally:
+                lt.load()
+        self.assertEqual(lt.library_path, real)
+        # Written, it would claim a library that was never loaded.
+        with self.assertRaisesRegex(AttributeError, r"load\(path\)"):
+            lt.library_path = copy
+        self.assertEqual(lt.library_path, real)
 
     def test_search_order_without_a_named_library(self):
-        # A fake tree: <root>/bindings/python/ holds the module, <root>/build/
-        # a sanitizer build, a debug build and later a release build.
+        # A fake tree: <root>/bindings/python/lanthor_f32/ holds the package,
+        # <root>/build/ a sanitizer build, a debug build and later a release
+        # build.
         name = lt._FILE_NAMES[0]
         with tempfile.TemporaryDirectory() as root:
 
@@ -299,7 +316,7 @@ class LoadingTest(unittest.TestCase):
                     f.write(text)
                 return path
 
-            module = os.path.join(root, "bindings", "python", "lanthor_f32.py")
+            module = os.path.join(root, "bindings", "python", "lanthor_f32", "__init__.py")
             sanitized = "CMAKE_CXX_FLAGS:STRING=-fsanitize=address\n"
             put("build", "asan", "CMakeCache.txt", text=sanitized)
             put("build", "asan", "src", name)
@@ -311,8 +328,45 @@ class LoadingTest(unittest.TestCase):
                 self.assertEqual(lt.find_library(), debug)
                 release = put("build", "release", "src", name)
                 self.assertEqual(lt.find_library(), release)
-                beside = put("bindings", "python", name)
-                self.assertEqual(lt.find_library(), beside)
+                inside = put("bindings", "python", "lanthor_f32", name)
+                self.assertEqual(lt.find_library(), inside)
+
+
+# The position of the library's own fork test: one first-player stone at the
+# centre of 15x15 and the evaluation window in the far corner, so the 24
+# cells around the stone tie and each move is one draw among them.
+TIED_CELLS = {(x, y) for x in range(5, 10) for y in range(5, 10)} - {(7, 7)}
+
+
+def tie_picks():
+    board = Board(15)
+    board[7, 7] = 1
+    return tuple(lt.best_move(board, 2, last=(14, 14), scope=3) for _ in range(8))
+
+
+def _put_tie_picks(queue):
+    queue.put(tie_picks())
+
+
+@unittest.skipUnless("fork" in multiprocessing.get_all_start_methods(), "no fork here")
+class ForkTest(unittest.TestCase):
+    def test_forked_workers_draw_their_own_tie_breaks(self):
+        # As a multiprocessing pool does: the parent has used the engine
+        # before it forks, so its random stream is set up and copied.
+        tie_picks()
+        context = multiprocessing.get_context("fork")
+        queue = context.Queue()
+        workers = [context.Process(target=_put_tie_picks, args=(queue,)) for _ in range(4)]
+        for worker in workers:
+            worker.start()
+        streams = [queue.get(timeout=120) for _ in workers]
+        for worker in workers:
+            worker.join(timeout=120)
+            self.assertEqual(worker.exitcode, 0)
+        streams.append(tie_picks())  # the parent's continuation
+        for picks in streams:
+            self.assertLessEqual(set(picks), TIED_CELLS)
+        self.assertEqual(len(set(streams)), len(streams), "two processes drew the same picks")
 
 
 def load_tests(loader, tests, ignore):

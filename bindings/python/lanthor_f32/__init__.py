@@ -1,11 +1,12 @@
 """Python access to the lanthor_f32 five-in-a-row engine, through ctypes.
 
-The library is found, in this order: the path given to ``load()`` (or set in
-``lanthor_f32.library_path``), the environment variable
-``LANTHOR_F32_LIBRARY``, a copy next to this module, and finally a build of
-this source tree (``build/release/src/``, then the other ``build/*/src/``
-directories, leaving out sanitizer builds, which a plain interpreter cannot
-load).
+The library is found, in this order: the path given to ``load()``, the
+environment variable ``LANTHOR_F32_LIBRARY``, a copy inside this package (as
+a wheel carries it), the library that ``cmake --install`` put beside this
+package, and finally a build of this source tree (``build/release/src/``,
+then the other ``build/*/src/`` directories, leaving out sanitizer builds,
+which a plain interpreter cannot load). ``library_path`` tells the file in
+use, loading it first if nothing has yet.
 
 Example (also run as a test)::
 
@@ -43,6 +44,8 @@ import enum
 import glob
 import os
 import sys
+import threading
+import types
 from collections import namedtuple
 
 __all__ = [
@@ -57,15 +60,11 @@ __all__ = [
     "find_library",
     "game_end",
     "is_candidate",
-    "library_path",
     "line_five",
     "line_info",
     "load",
     "search",
 ]
-
-# Set this (or pass a path to load()) to choose the library file.
-library_path = None
 
 ENVIRONMENT_VARIABLE = "LANTHOR_F32_LIBRARY"
 MAX_SIZE = 46340  # the largest edge whose square fits in 32 bits
@@ -102,6 +101,8 @@ else:
     _FILE_NAMES = ("liblanthor_f32.so", "liblanthor_f32.so.1")
 
 _library = None
+_library_file = None
+_load_lock = threading.Lock()
 
 
 def _instrumented_build(build_dir):
@@ -113,39 +114,54 @@ def _instrumented_build(build_dir):
         return False
 
 
-def _search_locations():
+def _installed_library(here):
+    """The library that `cmake --install` put beside this package: the
+    install writes its path, relative to the package folder, into
+    _installed.py, so the installed tree still works once moved."""
+    try:
+        from . import _installed
+    except ImportError:
+        return None
+    return os.path.normpath(os.path.join(here, _installed.LIBRARY))
+
+
+def _candidates():
     here = os.path.dirname(os.path.abspath(__file__))
-    yield here
-    build_root = os.path.join(os.path.dirname(os.path.dirname(here)), "build")
+    for name in _FILE_NAMES:
+        yield os.path.join(here, name)
+    installed = _installed_library(here)
+    if installed:
+        yield installed
+    # In a source tree this package is <root>/bindings/python/lanthor_f32.
+    build_root = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(here))), "build")
     preferred = os.path.join(build_root, "release")
     others = sorted(d for d in glob.glob(os.path.join(build_root, "*")) if d != preferred)
     for build_dir in [preferred] + others:
         if os.path.isdir(build_dir) and not _instrumented_build(build_dir):
-            yield os.path.join(build_dir, "src")
+            for name in _FILE_NAMES:
+                yield os.path.join(build_dir, "src", name)
 
 
 def find_library(path=None):
     """The path of the library file that load(path) would open.
 
-    An explicit path, library_path or the environment variable is used as
-    given (an error if it names no file); otherwise the first library file
-    found next to this module or in the build tree.
+    An explicit path or the environment variable is used as given (an error
+    if it names no file); otherwise the first library file found inside this
+    package, where cmake --install put it, or in the source tree's builds.
     """
-    named = path or library_path or os.environ.get(ENVIRONMENT_VARIABLE)
+    named = path or os.environ.get(ENVIRONMENT_VARIABLE)
     if named:
         named = os.fspath(named)
         if not os.path.isfile(named):
             raise OSError("lanthor_f32 library not found: %s is not a file" % named)
         return os.path.abspath(named)
     tried = []
-    for location in _search_locations():
-        for name in _FILE_NAMES:
-            candidate = os.path.join(location, name)
-            if os.path.isfile(candidate):
-                return candidate
-            tried.append(candidate)
+    for candidate in _candidates():
+        if os.path.isfile(candidate):
+            return candidate
+        tried.append(candidate)
     raise OSError(
-        "lanthor_f32 library not found; set %s or lanthor_f32.library_path. Tried:\n  %s"
+        "lanthor_f32 library not found; set %s or call lanthor_f32.load(path). Tried:\n  %s"
         % (ENVIRONMENT_VARIABLE, "\n  ".join(tried))
     )
 
@@ -185,13 +201,37 @@ def load(path=None):
     it the one every function here uses. Returns the ctypes library object,
     whose functions are also reachable as lanthor_<short name>, for example
     lib.lanthor_get_line_info."""
-    global _library
-    _library = _declare(ctypes.CDLL(find_library(path)))
-    return _library
+    global _library, _library_file
+    with _load_lock:
+        found = find_library(path)
+        _library = _declare(ctypes.CDLL(found))
+        _library_file = found
+        return _library
 
 
 def _lib():
     return _library if _library is not None else load()
+
+
+class _Module(types.ModuleType):
+    """This module, with library_path read-only: it reports the file that
+    was loaded, and a value written to it would choose nothing."""
+
+    @property
+    def library_path(self):
+        """The path of the library file in use, loading it if no call has yet."""
+        _lib()
+        return _library_file
+
+    @library_path.setter
+    def library_path(self, value):
+        raise AttributeError(
+            "lanthor_f32.library_path tells the library in use; choose one with "
+            "lanthor_f32.load(path) or the %s environment variable" % ENVIRONMENT_VARIABLE
+        )
+
+
+sys.modules[__name__].__class__ = _Module
 
 
 # --- argument checks -----------------------------------------------------------

@@ -1,0 +1,115 @@
+"""The Python package as a user gets it: build the wheel from a copy of the
+source tree, install it into a fresh virtual environment and play there.
+
+    python3 check_wheel.py --source <tree> --work <dir> --library <built .so>
+                           --player play_games.py
+
+The interpreter must have setuptools, wheel and venv (Debian's
+python3-setuptools, python3-wheel, python3-venv). No package index is
+needed: the environment sees the system's setuptools and wheel
+(--system-site-packages) and pip builds without isolation, as the README
+shows for a machine without one.
+
+Checks:
+- the default build (CMake compiles the library inside pip's build) gives a
+  py3-none-<platform> wheel with the library beside the module;
+- with LANTHOR_F32_LIBRARY set the wheel carries that very file instead;
+- installed into the venv, the package imports with no variable set, from a
+  folder outside any source tree, loads the library inside the venv, and
+  plays games there, in forked multiprocessing workers too (play_games.py).
+"""
+
+import argparse
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import zipfile
+
+LIBRARY_IN_WHEEL = "lanthor_f32/liblanthor_f32.so"
+
+
+def run(command, **kwargs):
+    print("+", " ".join(command), flush=True)
+    return subprocess.run(command, check=True, **kwargs)
+
+
+def copy_sources(source, target):
+    # pip builds in the folder it is given and leaves build/ and *.egg-info
+    # there: a copy keeps the source tree clean and two builds apart.
+    package = os.path.join(source, "bindings", "python")
+
+    def ignore(folder, names):
+        skipped = [n for n in names if n in (".git", "__pycache__") or n.endswith(".egg-info")]
+        if folder in (source, package):
+            skipped += [n for n in names if n == "build" or n.startswith("build-")]
+        return skipped
+
+    shutil.copytree(source, target, ignore=ignore, symlinks=True)
+
+
+def build_wheel(venv_python, package_dir, out_dir, env):
+    os.makedirs(out_dir)
+    run([venv_python, "-m", "pip", "wheel", "--no-deps", "--no-index", "--no-build-isolation",
+         "--wheel-dir", out_dir, package_dir], env=env)
+    wheels = glob.glob(os.path.join(out_dir, "*.whl"))
+    if len(wheels) != 1:
+        sys.exit("FAIL: expected one wheel in %s, found %s" % (out_dir, wheels))
+    return wheels[0]
+
+
+def wheel_library(wheel):
+    name = os.path.basename(wheel)
+    if "-py3-none-" not in name or name.endswith("-any.whl"):
+        sys.exit("FAIL: %s is not tagged py3-none-<platform>" % name)
+    with zipfile.ZipFile(wheel) as archive:
+        names = archive.namelist()
+        for wanted in ("lanthor_f32/__init__.py", "lanthor_f32/LICENSE", LIBRARY_IN_WHEEL):
+            if wanted not in names:
+                sys.exit("FAIL: %s missing from %s (holds %s)" % (wanted, name, names))
+        return archive.read(LIBRARY_IN_WHEEL)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--source", required=True, help="the source tree")
+    parser.add_argument("--work", required=True, help="a scratch folder, emptied first")
+    parser.add_argument("--library", required=True, help="this build's shared library")
+    parser.add_argument("--player", required=True, help="the script run in the venv")
+    args = parser.parse_args()
+
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    source = os.path.join(work, "source")
+    copy_sources(os.path.abspath(args.source), source)
+    package_dir = os.path.join(source, "bindings", "python")
+
+    venv = os.path.join(work, "venv")
+    run([sys.executable, "-m", "venv", "--system-site-packages", venv])
+    venv_python = os.path.join(venv, "bin", "python")
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("LANTHOR_F32_LIBRARY", "PYTHONPATH", "PYTHONHOME")}
+    env["PIP_DISABLE_PIP_VERSION_CHECK"] = "1"
+    env["PYTHONDONTWRITEBYTECODE"] = "1"
+
+    wheel = build_wheel(venv_python, package_dir, os.path.join(work, "dist"), env)
+    wheel_library(wheel)
+
+    with open(args.library, "rb") as built:
+        expected = built.read()
+    named = dict(env, LANTHOR_F32_LIBRARY=os.path.abspath(args.library))
+    shutil.rmtree(os.path.join(package_dir, "build"), ignore_errors=True)
+    if wheel_library(build_wheel(venv_python, package_dir, os.path.join(work, "dist-named"),
+                                 named)) != expected:
+        sys.exit("FAIL: the wheel built with LANTHOR_F32_LIBRARY does not carry that file")
+
+    run([venv_python, "-m", "pip", "install", "--no-deps", "--no-index", wheel], env=env)
+    # From a folder that holds no lanthor_f32, so only the venv can serve it.
+    run([venv_python, os.path.abspath(args.player), "--expect-prefix", venv], env=env, cwd=work)
+    print("wheel %s built, installed into %s and played" % (os.path.basename(wheel), venv))
+
+
+if __name__ == "__main__":
+    main()
