@@ -138,8 +138,9 @@ file, the Gomocup brain pbrain-lanthor, the terminal game lanthor-play and
 the Python package lanthor_f32.")
 
 # The source package: what the source tree holds, less builds, version
-# control, a virtual environment and what Python's packaging leaves behind. The patterns are
-# anchored at the source folder, which may itself lie under a "build".
+# control, a virtual environment, the browser test's npm install (the
+# lockfile stays) and what Python's packaging leaves behind. The patterns
+# are anchored at the source folder, which may itself lie under a "build".
 string(REGEX REPLACE "([][+.*?()^$|\\\\])" "\\\\\\1" _lanthor_src_re "${PROJECT_SOURCE_DIR}")
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES
@@ -148,6 +149,7 @@ set(CPACK_SOURCE_IGNORE_FILES
     "^${_lanthor_src_re}/out/"
     "^${_lanthor_src_re}/\\.venv/"
     "^${_lanthor_src_re}/bindings/python/build/"
+    "/node_modules/"
     "\\.egg-info/"
     "/__pycache__/"
     "\\.pyc$")

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "analysis/point_eval.h"
 #include "boundary/constants.h"
 #include "boundary/wrapping.h"
 
@@ -220,17 +221,8 @@ int32_t point_score(line_pack pack, uint8_t player, int32_t bonus) {
     const uint32_t fours = (sums >> 20) & 0xfU;
     const bool five = ((sums >> 24) & 7U) != 0;
     const bool overline = ((sums >> 27) & 7U) != 0;
-    if (player == code_first) {
-        if (five) {
-            return score_win; // exactly five wins even where another line fouls
-        }
-        if (fours > 1 || overline || threes > 1) {
-            return score_foul;
-        }
-    } else if (five || overline) {
-        return score_win;
-    }
-    return wrap_add(score, bonus);
+    return point_verdict(player == code_first, five, overline, static_cast<int32_t>(threes),
+                         static_cast<int32_t>(fours), score, bonus);
 }
 
 } // namespace lanthor

@@ -104,17 +104,8 @@ int32_t evaluate_point(const int32_t* board, int32_t size, int32_t x, int32_t y,
         }
     }
 
-    if (player == first_player) {
-        if (five) {
-            return score_win; // exactly five wins even where another line fouls
-        }
-        if (fours > 1 || overline || threes > 1) {
-            return score_foul;
-        }
-    } else if (five || overline) {
-        return score_win;
-    }
-    return wrap_add(score, centre_bonus(size, x, y));
+    return point_verdict(player == first_player, five, overline, threes, fours, score,
+                         centre_bonus(size, x, y));
 }
 
 } // namespace lanthor

@@ -445,17 +445,7 @@ root_scores move_search::run(int32_t* tie_list, int32_t* scores) {
         place(c, player_, true);
         const int32_t v = node(1, false);
         take_back(c, true);
-        if (scores != nullptr) {
-            scores[root.candidates] = v;
-        }
-        ++root.candidates;
-        if (v > root.best) {
-            root.best = v;
-            root.ties = 0;
-        }
-        if (v == root.best) {
-            tie_list[root.ties++] = layout_.host_index(c);
-        }
+        record_root_move(root, tie_list, scores, layout_.host_index(c), v);
     }
     root.evaluations = evaluations_;
     return root;

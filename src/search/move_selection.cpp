@@ -56,17 +56,7 @@ root_scores score_root_moves_plain(int32_t* board, int32_t size, int32_t x, int3
         board[i] = player;
         const int32_t v = search_node(pos, 1, false);
         board[i] = empty_cell;
-        if (scores != nullptr) {
-            scores[root.candidates] = v;
-        }
-        ++root.candidates;
-        if (v > root.best) {
-            root.best = v;
-            root.ties = 0;
-        }
-        if (v == root.best) {
-            tie_list[root.ties++] = i;
-        }
+        record_root_move(root, tie_list, scores, i, v);
     }
     root.evaluations = pos.evaluations;
     return root;

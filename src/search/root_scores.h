@@ -13,4 +13,22 @@ struct root_scores {
     int64_t evaluations; // board evaluations made by the searches
 };
 
+// Counts root candidate `cell` with score `v`: a better score starts the tie
+// list afresh, an equal one joins it (so the first candidate always enters,
+// whatever it scores). `scores`, when not null, gets every score in order.
+inline void record_root_move(root_scores& root, int32_t* tie_list, int32_t* scores, int32_t cell,
+                             int32_t v) {
+    if (scores != nullptr) {
+        scores[root.candidates] = v;
+    }
+    ++root.candidates;
+    if (v > root.best) {
+        root.best = v;
+        root.ties = 0;
+    }
+    if (v == root.best) {
+        tie_list[root.ties++] = cell;
+    }
+}
+
 } // namespace lanthor

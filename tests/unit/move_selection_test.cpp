@@ -208,11 +208,9 @@ TEST(RandomSource, DrawsMultiplesOfTwoToTheMinus24BelowOne) {
 #endif
 
 #if defined(__linux__) && !defined(LANTHOR_TEST_UNDER_SANITIZER)
-int choose_under_address_space_cap() {
-    // An empty 2000 x 2000 board answers its centre at once when the 16 MB
-    // tie list can be had, and -1 when it cannot.
-    constexpr int32_t size = 2000;
-    std::vector<int32_t> board(static_cast<std::size_t>(size) * size, 0);
+// Caps this process's address space at what it maps now plus `headroom`
+// bytes: 0 when done, 2 or 3 when it cannot be.
+int cap_address_space(rlim_t headroom) {
     long pages = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(statm, "%ld", &pages) != 1) {
@@ -224,10 +222,18 @@ int choose_under_address_space_cap() {
         return 2;
     }
     const rlim_t cap =
-        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (4U << 20U);
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
     const rlimit limit{cap, cap};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) {
-        return 3;
+    return setrlimit(RLIMIT_AS, &limit) == 0 ? 0 : 3;
+}
+
+int choose_under_address_space_cap() {
+    // An empty 2000 x 2000 board answers its centre at once when the 16 MB
+    // tie list can be had, and -1 when it cannot.
+    constexpr int32_t size = 2000;
+    std::vector<int32_t> board(static_cast<std::size_t>(size) * size, 0);
+    if (const int failed = cap_address_space(4U << 20U); failed != 0) {
+        return failed;
     }
     const int32_t move = lanthor::get_best_move(board.data(), size, 0, 0, 100, 1, draw_zero);
     for (const int32_t cell : board) {
@@ -258,21 +264,8 @@ std::vector<int32_t> sparse_700() {
 int choose_without_working_memory(int32_t expected) {
     std::vector<int32_t> board = sparse_700();
     const std::vector<int32_t> before = board;
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld", &pages) != 1) {
-            pages = 0;
-        }
-        std::fclose(statm);
-    }
-    if (pages == 0) {
-        return 2;
-    }
-    const rlim_t cap =
-        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (8U << 20U);
-    const rlimit limit{cap, cap};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) {
-        return 3;
+    if (const int failed = cap_address_space(8U << 20U); failed != 0) {
+        return failed;
     }
     const int32_t move = lanthor::get_best_move(board.data(), 700, 351, 350, 3, 2, draw_zero);
     if (board != before) {
