@@ -3,10 +3,14 @@
 //   lanthor-signature           print the signature of the fixed position table
 //   lanthor-signature --forms   check that the incremental and the plain move
 //                               choice agree on every benchmark position
+//   lanthor-signature --speed   time both forms on the scaling positions
+//                               (for builds without Google Benchmark, such as
+//                               the Windows one under Wine)
 //
 // Built for every configuration, the Windows cross build included, so the
 // same value computed by 32-bit Windows code shows that the wrapping
 // arithmetic and the single-precision steps come out bit for bit alike.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -61,6 +65,45 @@ int check_forms() {
     return failures == 0 ? 0 : 1;
 }
 
+// Seconds per call of `choose`, over enough calls to fill a tenth of a second.
+template <typename Choose>
+double seconds_per_call(Choose&& choose) {
+    using clock = std::chrono::steady_clock;
+    int calls = 0;
+    const clock::time_point start = clock::now();
+    double elapsed = 0;
+    do {
+        choose();
+        ++calls;
+        elapsed = std::chrono::duration<double>(clock::now() - start).count();
+    } while (elapsed < 0.1);
+    return elapsed / calls;
+}
+
+int time_forms() {
+    std::printf("%-14s %5s %14s %14s %8s\n", "position", "scope", "incremental", "plain", "ratio");
+    for (const lanthor::bench::position& pos : lanthor::bench::scaling_positions()) {
+        if (pos.heavy) {
+            continue;
+        }
+        for (int32_t scope : {9, 3}) {
+            std::vector<int32_t> board = pos.board;
+            std::vector<int32_t> ties(board.size());
+            const double fast = seconds_per_call([&] {
+                lanthor::score_root_moves(board.data(), pos.size, pos.last_x, pos.last_y, scope, 1,
+                                          ties.data());
+            });
+            const double plain = seconds_per_call([&] {
+                lanthor::score_root_moves_plain(board.data(), pos.size, pos.last_x, pos.last_y,
+                                                scope, 1, ties.data());
+            });
+            std::printf("%-14s %5d %11.3f ms %11.3f ms %7.0fx\n", pos.name.c_str(), scope,
+                        fast * 1e3, plain * 1e3, plain / fast);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -71,12 +114,16 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--forms") == 0) {
         return check_forms();
     }
+    if (argc == 2 && std::strcmp(argv[1], "--speed") == 0) {
+        return time_forms();
+    }
     const bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
     std::fprintf(help ? stdout : stderr,
-                 "usage: lanthor-signature [--forms]\n"
+                 "usage: lanthor-signature [--forms | --speed]\n"
                  "  (no option)  print the hash of the engine's answers on the fixed position\n"
                  "               table, which the tests compare with tests/engine_signature.txt\n"
                  "  --forms      check that the incremental and the plain move choice agree on\n"
-                 "               every benchmark position (exit status 1 if not)\n");
+                 "               every benchmark position (exit status 1 if not)\n"
+                 "  --speed      time both forms on the scaling positions (player 1)\n");
     return help ? 0 : 2;
 }
