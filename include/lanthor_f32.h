@@ -73,8 +73,9 @@ enum game_status {
 /*
  * get_best_move: the cell the computer plays for `player` (1 or 2).
  *
- * board   read and written: stones are tried in place during the call, and
- *         every cell holds its old value again when the call returns.
+ * board   lent for the call: the host must not read or change it until the
+ *         call returns, and every cell then holds its old value (the search
+ *         may try its stones on the host's board or on a copy of its own).
  * size    edge length of the board (the board has size * size cells).
  * x, y    centre of the evaluation window; usually the last move.
  * scope   5 or less evaluates only the 3 x 3 block around (x, y); 6 or more
@@ -84,6 +85,12 @@ enum game_status {
  * the centre cell (size / 2) * (size + 1); -1 when there is no move (a full
  * board, a size below 1 or one whose square does not fit in 32 bits, or no
  * memory for the list of tied cells).
+ *
+ * Memory: one heap block per call, freed before it returns: for boards up to
+ * 1024 cells a side and players 1 and 2, about 110 bytes a cell (1.1 MB for
+ * 100 x 100), the search's working copy of the board and its scores; where
+ * that is refused, and for other sizes and players, 4 bytes a cell. Stack
+ * use is small and does not grow with the board.
  */
 LANTHOR_API int32_t LANTHOR_CALL get_best_move(int32_t* board, int32_t size, int32_t x, int32_t y,
                                                int32_t scope, int32_t player);

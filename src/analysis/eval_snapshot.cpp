@@ -18,6 +18,24 @@ constexpr int32_t small_window = 16;
 constexpr uint32_t both_players = (1U << code_first) | (1U << code_second);
 constexpr uint32_t no_view = ~0U;
 
+// For four cells in a row as states for one side: whether they are all the
+// side's stones but at most one empty cell.
+constexpr std::array<bool, 256> make_runs_through() {
+    std::array<bool, 256> table{};
+    for (uint32_t cells = 0; cells < table.size(); ++cells) {
+        int32_t empties = 0;
+        bool other = false;
+        for (int32_t i = 0; i < 4; ++i) {
+            const uint32_t state = (cells >> (2 * i)) & 3U;
+            empties += state == 0 ? 1 : 0;
+            other = other || state > 1;
+        }
+        table[cells] = !other && empties <= 1;
+    }
+    return table;
+}
+constexpr std::array<bool, 256> runs_through = make_runs_through();
+
 // Whose point score a cell of this kind adds to the evaluation: the player's
 // for the player's stones, the opponent's for the opponent's stones and for
 // empty cells, nobody's for any other value.
@@ -66,6 +84,8 @@ public:
                 add(cell, pack, 1);
             }
         }
+        // A window of more than small_window cells is the whole board: every
+        // cell a walk reaches lies in it.
         if (frame_.window_size <= small_window) {
             for (int32_t k = 0; k < frame_.window_size; ++k) {
                 for (int32_t i = 0; i < change_count; ++i) {
@@ -91,13 +111,11 @@ private:
         scratch_.touched[count_++] = {cell, pack, 0, 0, changed};
     }
 
-    // Reads again line `direction` of every window cell along `step` from
-    // `origin` that may read `origin`. Seen from such a cell, the cells in
-    // between are either free of the side's opponent and at most four, which
-    // room for five may read through, or the side's stones with at most one
-    // empty cell, which the run scans read through. The views of the cell
-    // for the line table slide along with it, for both sides at once (a
-    // reading is the same seen from either end of its line).
+    // Reads again line `direction` of every cell along `step` from `origin`
+    // that may read `origin`: the four nearest, whose views for the line
+    // table hold `origin`, and beyond them cells whose runs reach it. The
+    // views slide along with the cell, for both sides at once (a reading is
+    // the same seen from either end of its line).
     void walk(int32_t origin, int32_t step, int32_t direction) {
         const std::array<uint8_t, 5>& first = cell_state[code_first];
         const std::array<uint8_t, 5>& second = cell_state[code_second];
@@ -115,29 +133,17 @@ private:
             behind_first = behind_first << 2 | first[coded_[cell - i * step]];
             behind_second = behind_second << 2 | second[coded_[cell - i * step]];
         }
-        uint32_t seen = 0; // the codes in between, one bit each
-        int32_t empties = 0;
         for (int32_t k = 1;; ++k) {
             const uint8_t code = coded_[cell];
-            const bool runs_readable = (seen & (1U << code_other)) == 0 && empties <= 1;
-            if (code != code_other && frame_.window_place[cell] >= 0) {
+            if (code != code_other) {
                 const uint8_t side = code == frame_.player ? frame_.player : frame_.opponent;
-                const bool blocked = (seen & (1U << (3 - side))) != 0;
-                if (!blocked && (k <= always_read || runs_readable)) {
-                    const uint32_t view = side == code_first ? (ahead_first | behind_first << 8)
-                                                             : (ahead_second | behind_second << 8);
-                    reread(cell, step, direction, side, view);
-                }
-            }
-            seen |= 1U << code;
-            empties += code == code_empty ? 1 : 0;
-            const bool readable_next = (seen & (1U << code_other)) == 0 && empties <= 1;
-            if ((seen & both_players) == both_players || (k >= always_read && !readable_next)) {
-                return;
+                reread(cell, step, direction, side,
+                       side == code_first ? (ahead_first | behind_first << 8)
+                                          : (ahead_second | behind_second << 8));
             }
             const int32_t next = cell + step;
-            if (coded_[next] == code_wall) {
-                return;
+            if (k == always_read || coded_[next] == code_wall) {
+                break;
             }
             const uint8_t far = coded_[next + 4 * step];
             ahead_first = ahead_first >> 2 | uint32_t{first[far]} << 6;
@@ -145,6 +151,38 @@ private:
             behind_first = (behind_first << 2 | first[code]) & 0xffU;
             behind_second = (behind_second << 2 | second[code]) & 0xffU;
             cell = next;
+        }
+        // The four cells after origin: a farther cell can read origin only
+        // through them, as its side's stones with at most one empty cell.
+        const uint32_t four_first = (behind_first << 2 | first[coded_[cell]]) & 0xffU;
+        const uint32_t four_second = (behind_second << 2 | second[coded_[cell]]) & 0xffU;
+        if (runs_through[four_first] || runs_through[four_second]) {
+            walk_runs(origin, step, direction);
+        }
+    }
+
+    // The cells more than four steps along `step` from `origin` whose run
+    // scans reach it: in between lie only the side's stones and at most one
+    // empty cell.
+    void walk_runs(int32_t origin, int32_t step, int32_t direction) {
+        uint32_t seen = 0; // the codes in between, one bit each
+        int32_t empties = 0;
+        int32_t k = 1;
+        for (int32_t cell = origin + step; coded_[cell] != code_wall; cell += step, ++k) {
+            const uint8_t code = coded_[cell];
+            const bool runs_readable = (seen & (1U << code_other)) == 0 && empties <= 1;
+            if (k > always_read && code != code_other && runs_readable) {
+                const uint8_t side = code == frame_.player ? frame_.player : frame_.opponent;
+                if ((seen & (1U << (3 - side))) == 0) {
+                    reread(cell, step, direction, side);
+                }
+            }
+            seen |= 1U << code;
+            empties += code == code_empty ? 1 : 0;
+            if ((seen & both_players) == both_players || (seen & (1U << code_other)) != 0 ||
+                empties > 1) {
+                return;
+            }
         }
     }
 
