@@ -276,29 +276,6 @@ int64_t ceil_half(int64_t a) {
     return -floor_half(-a);
 }
 
-// The shifts d of the running total `before` for which the own-stone step
-// with `score` gives its result shifted by d. Within |T| < 2^22, with the sum
-// below 2^22 too, float holds every quantity exactly and the step is
-// trunc(T + 1.5 v): an even v adds an integer, which commutes with any
-// shift; an odd v adds n + 1/2, truncated toward zero, which commutes with a
-// shift that keeps the sum on the same side of zero.
-void shift_range(int32_t before, int32_t score, int64_t& low, int64_t& high) {
-    constexpr int64_t total_limit = int64_t{1} << 22; // |T| below this
-    constexpr int64_t twice_limit = int64_t{1} << 23; // |2T + 3v| below this
-    const int64_t twice_sum = 2 * int64_t{before} + 3 * int64_t{score};
-    low = std::max(low, 1 - total_limit - before);
-    high = std::min(high, total_limit - 1 - before);
-    low = std::max(low, ceil_half(1 - twice_limit - twice_sum));
-    high = std::min(high, floor_half(twice_limit - 1 - twice_sum));
-    if (twice_sum % 2 != 0) {
-        if (twice_sum > 0) {
-            low = std::max(low, ceil_half(1 - twice_sum));
-        } else {
-            high = std::min(high, floor_half(-1 - twice_sum));
-        }
-    }
-}
-
 int32_t range_sum(const eval_snapshot& snap, int32_t from_place, int32_t to_place) {
     return static_cast<int32_t>(snap.sums[to_place] - snap.sums[from_place]);
 }
@@ -318,7 +295,7 @@ void finish_snapshot(const eval_frame& frame, eval_snapshot& snap) {
     int64_t low = std::numeric_limits<int32_t>::min();
     int64_t high = std::numeric_limits<int32_t>::max();
     for (int32_t o = snap.own_count - 1; o >= 0; --o) {
-        shift_range(snap.own_before[o], snap.scores[snap.own[o]], low, high);
+        narrow_to_exact_shifts(snap.own_before[o], snap.scores[snap.own[o]], low, high);
         snap.shift_low[o] = static_cast<int32_t>(std::min(low, high + 1));
         snap.shift_high[o] = static_cast<int32_t>(high);
     }
@@ -403,6 +380,35 @@ void erase_own(eval_snapshot& snap, int32_t cell) {
 }
 
 } // namespace
+
+// Within |T| < 2^22, with the sum below 2^22 too, float holds every
+// quantity exactly and the step is trunc(T + 1.5 v). Where both T and T + d
+// lie there, an even v adds an integer, which commutes with the shift; an
+// odd v adds n + 1/2, truncated toward zero, which commutes with a shift that
+// keeps the sum on the same side of zero.
+void narrow_to_exact_shifts(int32_t before, int32_t score, int64_t& low, int64_t& high) {
+    constexpr int64_t total_limit = int64_t{1} << 22; // |T| below this
+    constexpr int64_t twice_limit = int64_t{1} << 23; // |2T + 3v| below this
+    const int64_t twice_sum = 2 * int64_t{before} + 3 * int64_t{score};
+    if (before <= -total_limit || before >= total_limit || twice_sum <= -twice_limit ||
+        twice_sum >= twice_limit) {
+        // The step itself rounds: no shift is carried through it.
+        low = std::max<int64_t>(low, 1);
+        high = std::min<int64_t>(high, 0);
+        return;
+    }
+    low = std::max(low, 1 - total_limit - before);
+    high = std::min(high, total_limit - 1 - before);
+    low = std::max(low, ceil_half(1 - twice_limit - twice_sum));
+    high = std::min(high, floor_half(twice_limit - 1 - twice_sum));
+    if (twice_sum % 2 != 0) {
+        if (twice_sum > 0) {
+            low = std::max(low, ceil_half(1 - twice_sum));
+        } else {
+            high = std::min(high, floor_half(-1 - twice_sum));
+        }
+    }
+}
 
 void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
                    eval_snapshot& snap) {

@@ -103,4 +103,10 @@ int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_
 void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapshot& snap,
                       const cell_change* changes, int32_t change_count, change_scratch& scratch);
 
+// Narrows [low, high] to the shifts d for which the own-stone step from the
+// running total `before` with the point score `score` gives its own result
+// shifted by d: add_one_and_a_half(before + d, score) equals
+// add_one_and_a_half(before, score) + d.
+void narrow_to_exact_shifts(int32_t before, int32_t score, int64_t& low, int64_t& high);
+
 } // namespace lanthor

@@ -265,6 +265,42 @@ TEST(SnapshotDifference, MatchesTheBoardEvaluation) {
     EXPECT_GT(compared, 0);
 }
 
+// The shifts the fold carries through an own-stone step without replaying
+// it: every one of them must give the step's result shifted, at totals on
+// both sides of the range where single precision is exact.
+TEST(SnapshotDifference, CarriedShiftsLeaveTheOwnStoneStepExact) {
+    std::mt19937 rng(7);
+    int64_t carried = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const int32_t magnitude = 1 << (rng() % 27); // up to 2^26
+        const int32_t before = static_cast<int32_t>(rng() % static_cast<uint32_t>(magnitude)) *
+                               (rng() % 2 == 0 ? 1 : -1);
+        const int32_t score = static_cast<int32_t>(rng() % 30001) - 15000;
+        int64_t low = -(int64_t{1} << 30);
+        int64_t high = int64_t{1} << 30;
+        lanthor::narrow_to_exact_shifts(before, score, low, high);
+        const int32_t result = lanthor::add_one_and_a_half(before, score);
+        for (int trial = 0; trial < 8 && low <= high; ++trial) {
+            const int64_t shift =
+                trial == 0 ? low
+                : trial == 1
+                    ? high
+                    : low + static_cast<int64_t>(rng() % static_cast<uint64_t>(high - low + 1));
+            const auto d = static_cast<int32_t>(shift);
+            ASSERT_EQ(lanthor::add_one_and_a_half(before + d, score), result + d)
+                << "total " << before << " score " << score << " shift " << d;
+            ++carried;
+        }
+    }
+    // Totals of ordinary boards are carried over most shifts.
+    int64_t low = -1000;
+    int64_t high = 1000;
+    lanthor::narrow_to_exact_shifts(1234, 7, low, high); // 1234 + 10.5 > 0
+    EXPECT_EQ(low, -1000);
+    EXPECT_EQ(high, 1000);
+    EXPECT_GT(carried, 0);
+}
+
 // A snapshot moved to another board scores like one taken of it.
 TEST(SnapshotDifference, MovedSnapshotMatchesAFreshOne) {
     for (int n = 0; n < 500; ++n) {
