@@ -4,7 +4,7 @@
 #include <array>
 
 #include "analysis/point_eval.h"
-#include "boundary/board.h"
+#include "board/board.h"
 
 namespace lanthor {
 namespace {

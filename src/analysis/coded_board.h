@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "boundary/constants.h"
+#include "board/constants.h"
 
 namespace lanthor {
 

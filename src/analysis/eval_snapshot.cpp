@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "analysis/board_eval.h"
-#include "boundary/wrapping.h"
+#include "board/wrapping.h"
 
 namespace lanthor {
 namespace {

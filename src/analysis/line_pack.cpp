@@ -3,8 +3,8 @@
 #include <array>
 
 #include "analysis/point_eval.h"
-#include "boundary/constants.h"
-#include "boundary/wrapping.h"
+#include "board/constants.h"
+#include "board/wrapping.h"
 
 namespace lanthor {
 namespace {

@@ -1,6 +1,6 @@
 #include "analysis/line_scan.h"
 
-#include "boundary/board.h"
+#include "board/board.h"
 
 namespace lanthor {
 namespace {

@@ -1,7 +1,7 @@
 #include "analysis/point_eval.h"
 
 #include "analysis/line_scan.h"
-#include "boundary/board.h"
+#include "board/board.h"
 
 namespace lanthor {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "boundary/constants.h"
-#include "boundary/wrapping.h"
+#include "board/constants.h"
+#include "board/wrapping.h"
 
 namespace lanthor {
 

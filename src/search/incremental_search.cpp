@@ -9,7 +9,7 @@
 #include "analysis/coded_board.h"
 #include "analysis/eval_snapshot.h"
 #include "analysis/point_eval.h"
-#include "boundary/board.h"
+#include "board/board.h"
 
 namespace lanthor {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <memory>
 
-#include "boundary/board.h"
+#include "board/board.h"
 #include "search/incremental_search.h"
 #include "search/tree_search.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "analysis/board_eval.h"
-#include "boundary/board.h"
+#include "board/board.h"
 
 namespace lanthor {
 

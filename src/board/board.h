@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "boundary/constants.h"
-#include "boundary/wrapping.h"
+#include "board/constants.h"
+#include "board/wrapping.h"
 
 namespace lanthor {
 
