@@ -29,6 +29,9 @@ public:
     // End of input: answers for a last line that had no terminator.
     std::vector<std::string> finish();
 
+    // Measures the engine for the time guard (see time_guard.h).
+    void calibrate() { pbrain::calibrate(state_.costs); }
+
     bool ended() const { return state_.ended; }
     const brain_state& state() const { return state_; }
 

@@ -1,8 +1,38 @@
 #include "time_guard.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "lanthor_f32.h"
+#include "lanthor_f32_ops.h"
 
 namespace lanthor::pbrain {
+
+namespace {
+
+bool is_narrow(int32_t scope) {
+    return scope <= narrow_scope;
+}
+
+// The bound that a measurement at edge `from` gives for edge `to`: a smaller
+// board costs at most as much per candidate, a larger one at most its area
+// ratio more.
+double bound_from(int32_t from, double ns, int32_t to) {
+    if (from >= to) {
+        return ns;
+    }
+    const double ratio = static_cast<double>(to) / static_cast<double>(from);
+    return ns * ratio * ratio;
+}
+
+// A 15 x 15 opening of ten stones: about forty root candidates, a position
+// every game passes through.
+constexpr int32_t calibration_size = 15;
+constexpr apps::point calibration_stones[] = {{7, 7}, {8, 8}, {8, 6}, {6, 8},  {9, 7},
+                                              {7, 9}, {6, 6}, {9, 9}, {10, 8}, {5, 7}};
+
+} // namespace
 
 std::optional<int64_t> move_budget_ms(int64_t timeout_turn_ms,
                                       std::optional<int64_t> time_left_ms) {
@@ -17,36 +47,152 @@ std::optional<int64_t> move_budget_ms(int64_t timeout_turn_ms,
     return budget;
 }
 
-int32_t count_candidates(const int32_t* board, int32_t size) {
-    int32_t count = 0;
-    for (int32_t y = 0; y < size; ++y) {
-        for (int32_t x = 0; x < size; ++x) {
-            if (board[x + y * size] != 0) {
-                continue;
-            }
-            bool near_stone = false;
-            for (int32_t ny = std::max(0, y - 2); ny <= std::min(size - 1, y + 2) && !near_stone;
-                 ++ny) {
-                for (int32_t nx = std::max(0, x - 2); nx <= std::min(size - 1, x + 2); ++nx) {
-                    if (board[nx + ny * size] != 0) {
-                        near_stone = true;
-                        break;
-                    }
-                }
-            }
-            count += near_stone ? 1 : 0;
-        }
-    }
-    return count;
+double engine_budget_ns(int64_t budget_ms) {
+    const double turn = static_cast<double>(budget_ms) * 1e6;
+    return std::max(0.0, turn * (1.0 - reserve_share) - reserve_fixed_ns);
 }
 
-int32_t choose_scope(int32_t requested_scope, int64_t work_units, std::optional<int64_t> budget_ms,
-                     double ns_per_unit) {
-    if (requested_scope <= narrow_scope || !budget_ms) {
-        return requested_scope;
+void cost_table::record(int32_t edge, int32_t scope, int32_t candidates, double elapsed_ns) {
+    if (candidates <= 0) {
+        return;
     }
-    const double predicted_ms = static_cast<double>(work_units) * ns_per_unit / 1e6;
-    return predicted_ms > static_cast<double>(*budget_ms) / 2 ? narrow_scope : requested_scope;
+    const double ns = elapsed_ns / static_cast<double>(candidates + 1);
+    const auto key = std::make_pair(edge, is_narrow(scope));
+    const auto known = ns_.find(key);
+    if (known == ns_.end()) {
+        ns_.emplace(key, ns);
+    } else if (ns > known->second) {
+        known->second = ns;
+    } else {
+        known->second -= (known->second - ns) / 4;
+    }
+}
+
+std::optional<double> cost_table::per_candidate_ns(int32_t edge, int32_t scope) const {
+    const bool narrow = is_narrow(scope);
+    if (const auto own = ns_.find({edge, narrow}); own != ns_.end()) {
+        return own->second;
+    }
+    std::optional<double> best;
+    for (const auto& [key, ns] : ns_) {
+        const auto& [from, from_narrow] = key;
+        // The narrow scope does a part of the whole-board scope's work.
+        if (from_narrow && !narrow) {
+            continue;
+        }
+        const double bound = bound_from(from, ns, edge);
+        best = best ? std::min(*best, bound) : bound;
+    }
+    return best;
+}
+
+std::optional<double> cost_table::predict_ns(int32_t edge, int32_t scope,
+                                             int32_t candidates) const {
+    const auto ns = per_candidate_ns(edge, scope);
+    if (!ns) {
+        return std::nullopt;
+    }
+    return *ns * static_cast<double>(candidates + 1);
+}
+
+void calibrate(cost_table& costs) {
+    apps::game_record game(calibration_size);
+    for (const apps::point p : calibration_stones) {
+        game.play(game.cell_of(p));
+    }
+    const candidate_map candidates(game.board_data(), calibration_size);
+    const apps::point focus = game.focus();
+    for (const int32_t scope : {apps::full_scope, narrow_scope}) {
+        const auto started = std::chrono::steady_clock::now();
+        get_best_move(game.board_data(), calibration_size, focus.x, focus.y, scope, game.to_move());
+        const std::chrono::duration<double, std::nano> elapsed =
+            std::chrono::steady_clock::now() - started;
+        costs.record(calibration_size, scope, candidates.total(), elapsed.count());
+    }
+}
+
+candidate_map::candidate_map(const int32_t* board, int32_t size)
+    : size_(size), sums_(static_cast<std::size_t>((size + 1) * (size + 1)), 0) {
+    const auto at = [this](int32_t x, int32_t y) -> int32_t& {
+        return sums_[static_cast<std::size_t>(x + y * (size_ + 1))];
+    };
+    for (int32_t y = 0; y < size; ++y) {
+        for (int32_t x = 0; x < size; ++x) {
+            const int32_t i = x + y * size;
+            const bool candidate = board[i] == apps::empty_cell &&
+                                   __lanthor_ai_MOD_is_candidate(board, &size, &i) != 0;
+            if (candidate) {
+                cells_.push_back(i);
+            }
+            at(x + 1, y + 1) = (candidate ? 1 : 0) + at(x, y + 1) + at(x + 1, y) - at(x, y);
+        }
+    }
+}
+
+int32_t candidate_map::in_square(int32_t x0, int32_t y0, int32_t edge) const {
+    const auto at = [this](int32_t x, int32_t y) {
+        return sums_[static_cast<std::size_t>(x + y * (size_ + 1))];
+    };
+    const int32_t x1 = x0 + edge;
+    const int32_t y1 = y0 + edge;
+    return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+}
+
+std::optional<apps::point> candidate_map::nearest(apps::point p) const {
+    std::optional<apps::point> best;
+    int32_t best_distance = 0;
+    for (const int32_t cell : cells_) {
+        const apps::point c{cell % size_, cell / size_};
+        const int32_t distance = std::max(std::abs(c.x - p.x), std::abs(c.y - p.y));
+        if (!best || distance < best_distance) {
+            best = c;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+std::vector<engine_area> levels_for(int32_t size, int32_t requested_scope) {
+    std::vector<int32_t> scopes{requested_scope};
+    if (!is_narrow(requested_scope)) {
+        scopes.push_back(narrow_scope);
+    }
+    std::vector<engine_area> levels;
+    for (const int32_t scope : scopes) {
+        levels.push_back({0, 0, size, scope});
+    }
+    for (const int32_t scope : scopes) {
+        for (const int32_t edge : window_edges) {
+            if (edge < size) {
+                levels.push_back({0, 0, edge, scope});
+            }
+        }
+    }
+    return levels;
+}
+
+move_plan plan_move(const candidate_map& candidates, int32_t size, apps::point anchor,
+                    int32_t requested_scope, const cost_table& costs,
+                    std::optional<double> budget_ns, std::size_t first_level) {
+    const std::vector<engine_area> levels = levels_for(size, requested_scope);
+    first_level = std::min(first_level, levels.size() - 1);
+    move_plan plan;
+    for (std::size_t level = first_level; level < levels.size(); ++level) {
+        engine_area area = levels[level];
+        area.x0 = std::clamp(anchor.x - area.edge / 2, 0, size - area.edge);
+        area.y0 = std::clamp(anchor.y - area.edge / 2, 0, size - area.edge);
+        plan = {area, level, candidates.in_square(area.x0, area.y0, area.edge), 0, true};
+        if (!budget_ns) {
+            return plan;
+        }
+        const auto predicted = costs.predict_ns(area.edge, area.scope, plan.candidates);
+        plan.predicted_ns = predicted.value_or(0);
+        if (predicted && *predicted * prediction_margin <= *budget_ns) {
+            return plan;
+        }
+    }
+    plan.fits = false;
+    return plan;
 }
 
 } // namespace lanthor::pbrain

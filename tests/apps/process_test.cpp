@@ -43,15 +43,20 @@ TEST(pbrain_process, crlf_session_with_the_nine_by_nine_position) {
     const run_result run = brain({}, "START 9\r\nBOARD\r\n4,4,1\r\n3,3,1\r\n4,5,1\r\n5,4,2\r\n"
                                      "5,5,2\r\n3,5,2\r\nDONE\r\nEND\r\nABOUT\r\n");
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, "OK\n5,6\n");
+    const auto lines = split_lines(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_EQ(lines[0], "OK");
+    EXPECT_TRUE(contains(lines[1], "MESSAGE pbrain-lanthor avoids fouls")) << lines[1];
+    EXPECT_EQ(lines[2], "5,6");
     EXPECT_EQ(run.err, "");
 }
 
 TEST(pbrain_process, verbose_writes_diagnostics_to_stderr_only) {
     const run_result run = brain({"--verbose"}, "START 9\nBEGIN\n");
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, "OK\n4,4\n");
-    EXPECT_TRUE(contains(run.err, "ms (scope 100")) << run.err;
+    EXPECT_TRUE(contains(run.out, "\n4,4\n")) << run.out;
+    EXPECT_TRUE(contains(run.err, "4,4 for player 1 in ")) << run.err;
+    EXPECT_TRUE(contains(run.err, ": whole board, scope 100, 0 candidates")) << run.err;
 }
 
 TEST(pbrain_process, end_of_input_without_end_and_binary_junk) {
@@ -61,11 +66,12 @@ TEST(pbrain_process, end_of_input_without_end_and_binary_junk) {
     const run_result run = brain({}, junk);
     EXPECT_EQ(run.exit_code, 0);
     const auto lines = split_lines(run.out);
-    ASSERT_EQ(lines.size(), 4u) << run.out;
+    ASSERT_EQ(lines.size(), 5u) << run.out;
     EXPECT_EQ(lines[0], "OK");
     EXPECT_EQ(lines[1], "UNKNOWN BEGIN???");
     EXPECT_EQ(lines[2], "ERROR line longer than 4096 bytes ignored");
-    EXPECT_TRUE(contains(lines[3], ",")) << lines[3];
+    EXPECT_TRUE(contains(lines[3], "MESSAGE ")) << lines[3];
+    EXPECT_TRUE(contains(lines[4], ",")) << lines[4];
 }
 
 TEST(pbrain_process, options) {
@@ -80,7 +86,7 @@ TEST(pbrain_process, options) {
         EXPECT_TRUE(contains(run.err, "try --help")) << run.err;
     }
     const run_result narrow = brain({"--scope", "3"}, "START 9\nBEGIN\n");
-    EXPECT_EQ(narrow.out, "OK\n4,4\n");
+    EXPECT_TRUE(contains(narrow.out, "\n4,4\n")) << narrow.out;
 }
 
 TEST(play_process, auto_game_on_a_small_board_ends_with_a_verdict) {
