@@ -51,6 +51,7 @@ void print_help() {
                 "               the brain avoided\n"
                 "  --version    print the version and exit\n"
                 "  --help, -h   print this text and exit\n"
+                "\n"
                 "Exit codes: 0 after END or the end of input, 2 for a bad command line.\n",
                 LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR, LANTHOR_VERSION_PATCH,
                 lanthor::pbrain::min_board_size, lanthor::pbrain::max_board_size);

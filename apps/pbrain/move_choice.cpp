@@ -139,8 +139,9 @@ move_report choose_move(brain_state& state, clock_type::time_point started) {
         const auto engine_started = clock_type::now();
         const int32_t cell = get_best_move(board.data(), board.edge(), focus.x, focus.y,
                                            report.plan.area.scope, state.own);
+        report.engine_ns = ns_since(engine_started);
         state.costs.record(board.edge(), report.plan.area.scope, report.plan.candidates,
-                           ns_since(engine_started));
+                           report.engine_ns);
         report.engine_cell = board.to_board(cell);
         report.cell = report.engine_cell;
     }
@@ -187,10 +188,9 @@ std::string describe_move(const brain_state& state, const move_report& report) {
     line += report.cell < 0 ? std::string("no move") : coord_text(game, report.cell);
     line += " for player " + std::to_string(state.own) + " in " + ms_text(report.elapsed_ns);
     if (report.budget_ns) {
-        line += " of " + ms_text(*report.budget_ns);
-        if (!report.plan.fits) {
-            line += " (nothing fitted: the smallest level)";
-        }
+        line += " of " + ms_text(*report.budget_ns) + " (engine predicted " +
+                ms_text(report.plan.predicted_ns) + ", took " + ms_text(report.engine_ns) +
+                (report.plan.fits ? ")" : "; nothing fitted: the smallest level)");
     } else {
         line += " (no time limit)";
     }

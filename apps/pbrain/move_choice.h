@@ -22,6 +22,7 @@ struct move_report {
     bool replaced = false;
     std::optional<double> budget_ns; // nullopt: nothing limits the move
     double elapsed_ns = 0;
+    double engine_ns = 0; // the get_best_move call alone
 };
 
 // Chooses the brain's move for the side to move (the brain's colour) in

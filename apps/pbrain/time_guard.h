@@ -56,10 +56,11 @@ inline constexpr int64_t time_left_share = 10;
 inline constexpr double reserve_fixed_ns = 1.0e6;
 inline constexpr double reserve_share = 0.10;
 
-// A level is played only when its prediction times this still fits: a move
-// costs what the last ones did, give or take a third, on a machine shared
-// with other work.
-inline constexpr double prediction_margin = 1.5;
+// A level is played only when its prediction times this still fits. The
+// prediction itself is close (the median move costs what it predicted), but
+// on a machine shared with other work the very same position now and then
+// costs up to twice as much; the margin covers that, the reserve the rest.
+inline constexpr double prediction_margin = 2.0;
 
 // Window edges, largest first. Nine is the smallest board on which a five
 // fits on both sides of the last move.
