@@ -60,7 +60,7 @@ private:
 // all taken, the candidate nearest to it, so that every window has a move.
 point window_anchor(const game_record& game, const candidate_map& candidates) {
     const point focus = game.focus();
-    const int32_t reach = window_edges[std::size(window_edges) - 1] / 2;
+    const int32_t reach = smallest_window / 2;
     const int32_t x0 = std::max(0, focus.x - reach);
     const int32_t y0 = std::max(0, focus.y - reach);
     const int32_t edge = std::min({2 * reach + 1, game.size() - x0, game.size() - y0});
@@ -117,11 +117,22 @@ move_report choose_move(brain_state& state, clock_type::time_point started) {
     game_record& game = *state.game;
     const int32_t size = game.size();
     move_report report;
-    if (const auto budget_ms = move_budget_ms(state.settings.timeout_turn_ms, state.time_left_ms)) {
-        report.budget_ns = engine_budget_ns(*budget_ms);
-    }
-    if (report.budget_ns && state.costs.empty()) {
+    const bool limited = state.settings.timeout_turn_ms > 0 || state.time_left_ms;
+    if (limited && state.costs.empty()) {
         calibrate(state.costs); // main does this at start-up; tests may not
+    }
+    const candidate_map candidates(game.board_data(), size);
+    const point anchor = window_anchor(game, candidates);
+    if (limited) {
+        // The cheapest level, with its margin and the pipe's share, is what
+        // every later move costs at least.
+        const move_plan floor =
+            plan_move(candidates, size, anchor, state.options.scope, state.costs, 0.0);
+        const double floor_move_ns = floor.predicted_ns * prediction_margin + reserve_fixed_ns;
+        const int32_t empty_cells = game.cell_count() - static_cast<int32_t>(game.moves().size());
+        const auto budget_ms = move_budget_ms(state.settings.timeout_turn_ms, state.time_left_ms,
+                                              endgame_reserve_ms(empty_cells - 1, floor_move_ns));
+        report.budget_ns = engine_budget_ns(*budget_ms);
     }
     const auto left = [&]() -> std::optional<double> {
         if (!report.budget_ns) {
@@ -129,9 +140,6 @@ move_report choose_move(brain_state& state, clock_type::time_point started) {
         }
         return *report.budget_ns - ns_since(started);
     };
-
-    const candidate_map candidates(game.board_data(), size);
-    const point anchor = window_anchor(game, candidates);
     report.plan = plan_move(candidates, size, anchor, state.options.scope, state.costs, left());
     {
         area_board board(game, report.plan.area);

@@ -15,12 +15,18 @@ bool is_narrow(int32_t scope) {
     return scope <= narrow_scope;
 }
 
-// The bound that a measurement at edge `from` gives for edge `to`: a smaller
-// board costs at most as much per candidate, a larger one at most its area
-// ratio more.
-double bound_from(int32_t from, double ns, int32_t to) {
+// The bound that a measurement of `ns` at (`from`, `from_narrow`) gives for
+// (`to`, `narrow`), if it gives one (see time_guard.h).
+std::optional<double> bound_from(int32_t from, bool from_narrow, double ns, int32_t to,
+                                 bool narrow) {
+    if (from_narrow && !narrow) {
+        return std::nullopt; // the narrow scope does a part of the other's work
+    }
     if (from >= to) {
         return ns;
+    }
+    if (from_narrow) {
+        return std::nullopt; // scans grow faster than the area (see time_guard.h)
     }
     const double ratio = static_cast<double>(to) / static_cast<double>(from);
     return ns * ratio * ratio;
@@ -34,22 +40,27 @@ constexpr apps::point calibration_stones[] = {{7, 7}, {8, 8}, {8, 6}, {6, 8},  {
 
 } // namespace
 
-std::optional<int64_t> move_budget_ms(int64_t timeout_turn_ms,
-                                      std::optional<int64_t> time_left_ms) {
-    std::optional<int64_t> budget;
+std::optional<double> move_budget_ms(int64_t timeout_turn_ms, std::optional<int64_t> time_left_ms,
+                                     double reserve_ms) {
+    std::optional<double> budget;
     if (timeout_turn_ms > 0) {
-        budget = timeout_turn_ms;
+        budget = static_cast<double>(timeout_turn_ms);
     }
     if (time_left_ms) {
-        const int64_t share = std::max<int64_t>(*time_left_ms, 0) / time_left_share;
+        const double spare = std::max(0.0, static_cast<double>(*time_left_ms) - reserve_ms);
+        const double share = spare / time_left_share;
         budget = budget ? std::min(*budget, share) : share;
     }
     return budget;
 }
 
-double engine_budget_ns(int64_t budget_ms) {
-    const double turn = static_cast<double>(budget_ms) * 1e6;
-    return std::max(0.0, turn * (1.0 - reserve_share) - reserve_fixed_ns);
+double endgame_reserve_ms(int32_t empty_cells, double floor_move_ns) {
+    const int32_t own_moves = std::min(endgame_moves, (empty_cells + 1) / 2);
+    return own_moves * floor_move_ns / 1e6;
+}
+
+double engine_budget_ns(double budget_ms) {
+    return std::max(0.0, budget_ms * 1e6 * (1.0 - reserve_share) - reserve_fixed_ns);
 }
 
 void cost_table::record(int32_t edge, int32_t scope, int32_t candidates, double elapsed_ns) {
@@ -68,31 +79,32 @@ void cost_table::record(int32_t edge, int32_t scope, int32_t candidates, double 
     }
 }
 
-std::optional<double> cost_table::per_candidate_ns(int32_t edge, int32_t scope) const {
+std::optional<cost_table::estimate> cost_table::per_candidate_ns(int32_t edge,
+                                                                 int32_t scope) const {
     const bool narrow = is_narrow(scope);
     if (const auto own = ns_.find({edge, narrow}); own != ns_.end()) {
-        return own->second;
+        return estimate{own->second, true};
     }
     std::optional<double> best;
     for (const auto& [key, ns] : ns_) {
-        const auto& [from, from_narrow] = key;
-        // The narrow scope does a part of the whole-board scope's work.
-        if (from_narrow && !narrow) {
-            continue;
+        if (const auto bound = bound_from(key.first, key.second, ns, edge, narrow)) {
+            best = best ? std::min(*best, *bound) : *bound;
         }
-        const double bound = bound_from(from, ns, edge);
-        best = best ? std::min(*best, bound) : bound;
     }
-    return best;
+    if (!best) {
+        return std::nullopt;
+    }
+    return estimate{*best, false};
 }
 
 std::optional<double> cost_table::predict_ns(int32_t edge, int32_t scope,
                                              int32_t candidates) const {
-    const auto ns = per_candidate_ns(edge, scope);
-    if (!ns) {
+    const auto per_candidate = per_candidate_ns(edge, scope);
+    if (!per_candidate) {
         return std::nullopt;
     }
-    return *ns * static_cast<double>(candidates + 1);
+    const double premium = per_candidate->measured ? 1.0 : unmeasured_premium;
+    return per_candidate->ns * premium * static_cast<double>(candidates + 1);
 }
 
 void calibrate(cost_table& costs) {
@@ -152,6 +164,18 @@ std::optional<apps::point> candidate_map::nearest(apps::point p) const {
     return best;
 }
 
+std::vector<int32_t> window_edges(int32_t size) {
+    std::vector<int32_t> edges;
+    for (int32_t edge = size * window_step_num / window_step_den; edge > smallest_window;
+         edge = edge * window_step_num / window_step_den) {
+        edges.push_back(edge);
+    }
+    if (size > smallest_window) {
+        edges.push_back(smallest_window);
+    }
+    return edges;
+}
+
 std::vector<engine_area> levels_for(int32_t size, int32_t requested_scope) {
     std::vector<int32_t> scopes{requested_scope};
     if (!is_narrow(requested_scope)) {
@@ -162,10 +186,8 @@ std::vector<engine_area> levels_for(int32_t size, int32_t requested_scope) {
         levels.push_back({0, 0, size, scope});
     }
     for (const int32_t scope : scopes) {
-        for (const int32_t edge : window_edges) {
-            if (edge < size) {
-                levels.push_back({0, 0, edge, scope});
-            }
+        for (const int32_t edge : window_edges(size)) {
+            levels.push_back({0, 0, edge, scope});
         }
     }
     return levels;

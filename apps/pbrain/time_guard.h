@@ -18,7 +18,7 @@
 //      move is evaluated, every candidate is still tried),
 //   3. a square window of the board around the last move, given to the
 //      engine as a board of its own, at the requested scope, the largest
-//      that fits,
+//      that fits (edges from four fifths of the board down to 9),
 //   4. the same windows at the narrow scope,
 // and the smallest window at the narrow scope when nothing fits. Windows
 // exist because on big boards the narrow scope saves little: the scans for
@@ -26,9 +26,15 @@
 //
 // A cost never measured at an edge is bounded from one measured at another:
 // a window is a part of the board, so a smaller edge costs at most what a
-// larger one did, and a larger edge at most its area ratio times a smaller
-// one (the bigger board holds the same stones among more quiet cells). The
-// narrow scope costs at most what the whole-board scope does.
+// larger one did at the same scope, and the narrow scope at most what the
+// whole-board scope did at the same edge. At the whole-board scope a larger
+// edge costs at most its area ratio times a smaller one: the bigger board
+// holds the same stones among more cells far from them, and those are the
+// cheap ones to evaluate. That does not hold for the narrow scope, whose
+// cost is the search's scans for candidates, and a cell far from every
+// stone is the dearest to test (all 24 neighbours): its larger edges are
+// bounded from the whole-board scope only. A bound, not a measurement, is
+// taken times unmeasured_premium.
 #pragma once
 
 #include <cstdint>
@@ -62,17 +68,38 @@ inline constexpr double reserve_share = 0.10;
 // costs up to twice as much; the margin covers that, the reserve the rest.
 inline constexpr double prediction_margin = 2.0;
 
-// Window edges, largest first. Nine is the smallest board on which a five
-// fits on both sides of the last move.
-inline constexpr int32_t window_edges[] = {64, 45, 32, 22, 15, 11, 9};
+// What a prediction from a bound is taken times, for the distance between a
+// bound and a measurement.
+inline constexpr double unmeasured_premium = 1.5;
+
+// Window edges, from four fifths of the board down, each four fifths of
+// the one before, to the smallest: nine, where a five fits on both sides of
+// the last move. Small steps keep each bound from the level below close to
+// what the next level costs, so the guard can climb back to the whole board.
+inline constexpr int32_t smallest_window = 9;
+inline constexpr int32_t window_step_num = 4;
+inline constexpr int32_t window_step_den = 5;
+std::vector<int32_t> window_edges(int32_t size);
+
+// Of the match time left, this many of the brain's moves are kept for at
+// the cheapest level (or as many as the empty cells allow): the per-move
+// share alone would let a long game at a low clock run out, since no move
+// costs less than the smallest level and the pipe.
+inline constexpr int32_t endgame_moves = 40;
 
 // The time one move may take, in ms, from INFO timeout_turn (0: no limit
-// per move) and INFO time_left (absent: unlimited); nullopt when nothing
-// limits the move.
-std::optional<int64_t> move_budget_ms(int64_t timeout_turn_ms, std::optional<int64_t> time_left_ms);
+// per move) and INFO time_left (absent: unlimited): the turn, and a share of
+// the time left once `reserve_ms` is kept back for the moves to come;
+// nullopt when nothing limits the move.
+std::optional<double> move_budget_ms(int64_t timeout_turn_ms, std::optional<int64_t> time_left_ms,
+                                     double reserve_ms = 0);
+
+// What to keep of the match time for the rest of the game: the brain's
+// moves still to come (at most endgame_moves), each at `floor_move_ns`.
+double endgame_reserve_ms(int32_t empty_cells, double floor_move_ns);
 
 // The part of a move's budget the engine may use, in ns (0 or more).
-double engine_budget_ns(int64_t budget_ms);
+double engine_budget_ns(double budget_ms);
 
 // What the engine costs per root candidate in this process.
 class cost_table {
@@ -83,12 +110,16 @@ public:
     // lucky move does not make the next one look cheap.
     void record(int32_t edge, int32_t scope, int32_t candidates, double elapsed_ns);
 
+    struct estimate {
+        double ns;
+        bool measured; // false: the tightest bound from other measurements
+    };
     // The expected cost of one root candidate on a board of `edge` at
-    // `scope`: the measured one, else the tightest bound from the other
-    // measurements; nullopt when nothing is measured.
-    std::optional<double> per_candidate_ns(int32_t edge, int32_t scope) const;
+    // `scope`; nullopt when nothing measured bounds it.
+    std::optional<estimate> per_candidate_ns(int32_t edge, int32_t scope) const;
 
-    // The expected cost of a call with `candidates` root cells.
+    // The expected cost of a call with `candidates` root cells, a bound
+    // taken times unmeasured_premium.
     std::optional<double> predict_ns(int32_t edge, int32_t scope, int32_t candidates) const;
 
     bool empty() const { return ns_.empty(); }

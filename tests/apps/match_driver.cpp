@@ -5,6 +5,7 @@
 //   match_driver --brain PATH [--brain-arg ARG]... [--sizes N[,N...]] [--games N]
 //                [--timeout-turn MS[,MS...]] [--timeout-match MS]
 //                [--move-timeout MS] [--max-moves N] [--allow-fouls]
+//                [--latency-allowance MS]
 //
 // Like a tournament manager it starts both brains once and asks ABOUT, then
 // plays every game with the same two processes: START and the INFO lines a
@@ -12,8 +13,13 @@
 // other as a BOARD block (as c-gomoku-cli does) and TURN from then on, with
 // INFO time_left before each move when there is a match time. A reply must
 // be exactly "x,y" (MESSAGE lines before it are allowed), on the board and on
-// an empty cell, within the turn time (the time from sending the command to
-// reading the move, as a manager measures it) and within the match time left.
+// an empty cell, within the turn time and within the match time left. The
+// time of a move is what a manager measures, from sending the command to
+// reading the move; the brain's own account of it (its --verbose line) must
+// fit the turn too. --latency-allowance lets the first exceed the turn by
+// that much, for the operating system's share on a loaded machine (a process
+// woken from a pipe can wait a scheduler tick, 4 ms, behind other work); the
+// brain's own time gets no allowance.
 // A first player who loses by a foul while some empty cell was not one is a
 // fault too, unless --allow-fouls.
 //
@@ -50,6 +56,7 @@ struct driver_options {
     milliseconds move_timeout{30000};
     std::optional<int32_t> max_moves;
     bool allow_fouls = false;
+    double latency_allowance_ms = 0;
 };
 
 struct fault {
@@ -198,7 +205,9 @@ struct game_result {
     int32_t whole_board_moves = 0;
     int32_t guard_replacements = 0;
     int32_t avoidable_fouls = 0;
-    double widest_gap_ms = 0; // reply time beyond the brain's own account
+    double widest_gap_ms = 0;      // reply time beyond the brain's own account
+    int32_t over_turn = 0;         // replies past the turn within the latency allowance
+    double least_time_left_ms = 0; // of the match clock, when there is one
 };
 
 bool is_foul(int32_t status) {
@@ -260,13 +269,17 @@ game_result play_game(const driver_options& options, int64_t timeout_turn_ms, br
         }
         const move_reply move = brain.move_after(lines, board, size);
         const std::string where = std::to_string(move.x) + "," + std::to_string(move.y);
-        if (timeout_turn_ms > 0 && move.ms > static_cast<double>(timeout_turn_ms)) {
+        const double turn = static_cast<double>(timeout_turn_ms);
+        if (timeout_turn_ms > 0 &&
+            (move.ms > turn + options.latency_allowance_ms || move.brain_ms > turn)) {
             throw fault{brain.name() + " lost on time: " + where + " took " +
                         std::to_string(move.ms) + " ms of a " + std::to_string(timeout_turn_ms) +
                         " ms turn, move " + std::to_string(result.moves + 1) + "\n  " +
                         brain.last_log()};
         }
+        result.over_turn += timeout_turn_ms > 0 && move.ms > turn ? 1 : 0;
         time_left_ms[side] -= move.ms;
+        result.least_time_left_ms = std::min(time_left_ms[0], time_left_ms[1]);
         if (options.timeout_match_ms > 0 && time_left_ms[side] < 0) {
             throw fault{brain.name() + " lost on time: the match time ran out at move " +
                         std::to_string(result.moves + 1) + "\n  " + brain.last_log()};
@@ -321,7 +334,8 @@ int usage(const std::string& message) {
         "match_driver: %s\n"
         "usage: match_driver --brain PATH [--brain-arg ARG]... [--sizes N[,N...]]\n"
         "                    [--games N] [--timeout-turn MS[,MS...]] [--timeout-match MS]\n"
-        "                    [--move-timeout MS] [--max-moves N] [--allow-fouls]\n",
+        "                    [--move-timeout MS] [--max-moves N] [--allow-fouls]\n"
+        "                    [--latency-allowance MS]\n",
         message.c_str());
     return 2;
 }
@@ -349,6 +363,7 @@ struct totals {
     int32_t fouls = 0;
     double slowest_ms = 0;
     double widest_gap_ms = 0;
+    int32_t over_turn = 0;
 };
 
 } // namespace
@@ -396,6 +411,8 @@ int main(int argc, char** argv) {
             options.move_timeout = milliseconds(*n);
         } else if (arg == "--max-moves") {
             options.max_moves = *n;
+        } else if (arg == "--latency-allowance") {
+            options.latency_allowance_ms = *n;
         } else {
             return usage("unknown option '" + std::string(arg) + "'");
         }
@@ -426,9 +443,13 @@ int main(int argc, char** argv) {
                     const game_result r = a_first ? play_game(options, turn, a, b, size)
                                                   : play_game(options, turn, b, a, size);
                     std::printf("%d moves, %s; slowest reply %.1f ms; whole-board scope on %d; "
-                                "foul guard replaced %d\n",
+                                "foul guard replaced %d",
                                 r.moves, verdict_text(r.status), r.slowest_ms, r.whole_board_moves,
                                 r.guard_replacements);
+                    if (options.timeout_match_ms > 0) {
+                        std::printf("; match time left at least %.1f ms", r.least_time_left_ms);
+                    }
+                    std::printf("\n");
                     std::fflush(stdout);
                     for (totals* t : {&here, &all}) {
                         t->moves += r.moves;
@@ -438,16 +459,18 @@ int main(int argc, char** argv) {
                         t->fouls += is_foul(r.status) ? 1 : 0;
                         t->slowest_ms = std::max(t->slowest_ms, r.slowest_ms);
                         t->widest_gap_ms = std::max(t->widest_gap_ms, r.widest_gap_ms);
+                        t->over_turn += r.over_turn;
                     }
                 }
                 char line[240];
                 std::snprintf(line, sizeof line,
                               "%3dx%-3d turn %5lld ms: %4d moves, whole-board scope on %4d "
-                              "(%5.1f%%), slowest reply %7.1f ms (%.1f ms outside the brain)",
+                              "(%5.1f%%), slowest reply %7.1f ms (%.1f ms outside the brain), "
+                              "%d late by the pipe alone",
                               size, size, static_cast<long long>(turn), here.moves,
                               here.whole_board_moves,
                               here.moves > 0 ? 100.0 * here.whole_board_moves / here.moves : 0.0,
-                              here.slowest_ms, here.widest_gap_ms);
+                              here.slowest_ms, here.widest_gap_ms, here.over_turn);
                 summary.emplace_back(line);
             }
         }

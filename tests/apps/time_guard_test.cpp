@@ -30,48 +30,52 @@ TEST(time_budget, from_turn_and_match_time) {
 TEST(time_costs, a_measured_edge_rises_at_once_and_falls_by_a_quarter) {
     cost_table costs;
     EXPECT_EQ(costs.per_candidate_ns(15, 100), std::nullopt);
+    const auto ns = [&](int32_t edge, int32_t scope) {
+        return costs.per_candidate_ns(edge, scope).value().ns;
+    };
     costs.record(15, 100, 9, 1000.0); // ten parts: the candidates and the scan
-    EXPECT_DOUBLE_EQ(*costs.per_candidate_ns(15, 100), 100.0);
+    EXPECT_DOUBLE_EQ(ns(15, 100), 100.0);
     costs.record(15, 100, 9, 3000.0);
-    EXPECT_DOUBLE_EQ(*costs.per_candidate_ns(15, 100), 300.0);
+    EXPECT_DOUBLE_EQ(ns(15, 100), 300.0);
     costs.record(15, 100, 9, 1000.0);
-    EXPECT_DOUBLE_EQ(*costs.per_candidate_ns(15, 100), 250.0);
+    EXPECT_DOUBLE_EQ(ns(15, 100), 250.0);
     costs.record(15, 100, 0, 1e9); // an empty board measures nothing
-    EXPECT_DOUBLE_EQ(*costs.per_candidate_ns(15, 100), 250.0);
+    EXPECT_DOUBLE_EQ(ns(15, 100), 250.0);
+    EXPECT_TRUE(costs.per_candidate_ns(15, 100)->measured);
     EXPECT_DOUBLE_EQ(*costs.predict_ns(15, 100, 3), 1000.0);
     // Any scope of 6 or more is the whole-board scope.
-    EXPECT_DOUBLE_EQ(*costs.per_candidate_ns(15, 6), 250.0);
+    EXPECT_DOUBLE_EQ(ns(15, 6), 250.0);
 }
 
-TEST(time_costs, unmeasured_edges_take_the_tightest_bound) {
+TEST(time_costs, unmeasured_levels_take_the_tightest_bound_and_a_premium) {
     cost_table costs;
     costs.record(20, 100, 9, 4000.0); // 400 ns a candidate on 20 x 20
     costs.record(10, 100, 9, 3000.0); // 300 on 10 x 10
+    costs.record(30, 5, 9, 1000.0);   // 100 at the narrow scope on 30 x 30
     struct query {
         int32_t edge;
         int32_t scope;
         double ns;
     };
-    const std::vector<query> before_narrow{
-        {15, 100, 400.0},  // at most what the bigger board cost; 300 * 2.25 is looser
-        {40, 100, 1600.0}, // 400 * (40/20)^2, tighter than 300 * 16
-        {5, 100, 300.0},
-        {20, 5, 400.0}, // the narrow scope costs at most the whole-board scope
-    };
-    for (const query& q : before_narrow) {
-        EXPECT_DOUBLE_EQ(*costs.per_candidate_ns(q.edge, q.scope), q.ns)
-            << q.edge << " " << q.scope;
+    for (const query& q : std::vector<query>{
+             {15, 100, 400.0},  // at most what the bigger board cost; 300 * 2.25 is looser
+             {40, 100, 1600.0}, // 400 * (40/20)^2, tighter than 300 * 16
+             {5, 100, 300.0},
+             {20, 5, 100.0},  // a part of the narrow 30 x 30, tighter than the wide 20 x 20
+             {60, 5, 3600.0}, // no narrow bound upwards: 400 * 9 from the wide 20 x 20
+         }) {
+        const auto got = costs.per_candidate_ns(q.edge, q.scope);
+        ASSERT_TRUE(got) << q.edge << " " << q.scope;
+        EXPECT_DOUBLE_EQ(got->ns, q.ns) << q.edge << " " << q.scope;
+        EXPECT_FALSE(got->measured);
     }
-    costs.record(20, 5, 9, 500.0);
-    const std::vector<query> after_narrow{
-        {20, 5, 50.0},
-        {40, 5, 200.0},
-        {20, 100, 400.0}, // the narrow scope says nothing about the whole-board one
-    };
-    for (const query& q : after_narrow) {
-        EXPECT_DOUBLE_EQ(*costs.per_candidate_ns(q.edge, q.scope), q.ns)
-            << q.edge << " " << q.scope;
-    }
+    EXPECT_DOUBLE_EQ(*costs.predict_ns(40, 100, 9), 1600.0 * 10 * unmeasured_premium);
+    // The narrow scope says nothing about the whole-board one.
+    cost_table narrow_only;
+    narrow_only.record(20, 5, 9, 500.0);
+    EXPECT_EQ(narrow_only.per_candidate_ns(20, 100), std::nullopt);
+    EXPECT_EQ(narrow_only.per_candidate_ns(21, 5), std::nullopt);
+    EXPECT_DOUBLE_EQ(narrow_only.per_candidate_ns(19, 5)->ns, 50.0);
 }
 
 TEST(time_levels, best_first_down_to_the_smallest_narrow_window) {
@@ -84,10 +88,12 @@ TEST(time_levels, best_first_down_to_the_smallest_narrow_window) {
     };
     using levels = std::vector<std::pair<int32_t, int32_t>>;
     EXPECT_EQ(edges_and_scopes(15, 100),
-              (levels{{15, 100}, {15, 5}, {11, 100}, {9, 100}, {11, 5}, {9, 5}}));
-    EXPECT_EQ(edges_and_scopes(15, 3), (levels{{15, 3}, {11, 3}, {9, 3}}));
+              (levels{{15, 100}, {15, 5}, {12, 100}, {9, 100}, {12, 5}, {9, 5}}));
+    EXPECT_EQ(edges_and_scopes(15, 3), (levels{{15, 3}, {12, 3}, {9, 3}}));
     EXPECT_EQ(edges_and_scopes(9, 100), (levels{{9, 100}, {9, 5}}));
-    EXPECT_EQ(edges_and_scopes(100, 100).size(), 16u);
+    EXPECT_EQ(window_edges(100), (std::vector<int32_t>{80, 64, 51, 40, 32, 25, 20, 16, 12, 9}));
+    EXPECT_EQ(window_edges(22), (std::vector<int32_t>{17, 13, 10, 9}));
+    EXPECT_EQ(window_edges(10), std::vector<int32_t>{9});
 }
 
 TEST(time_candidates, squares_count_what_the_engine_counts) {
@@ -174,7 +180,7 @@ TEST_F(time_plan, the_first_level_that_fits) {
     const std::vector<row> rows{
         {std::nullopt, 40, 100, true},          {fitting(40, 100), 40, 100, true},
         {fitting(40, 100) * 0.99, 40, 5, true}, {fitting(40, 5) * 0.99, 32, 100, true},
-        {fitting(22, 100), 22, 100, true},      {fitting(22, 100) * 0.99, 15, 100, true},
+        {fitting(20, 100), 20, 100, true},      {fitting(20, 100) * 0.99, 16, 100, true},
         {fitting(9, 100) * 0.99, 9, 5, true},   {0.0, 9, 5, false},
     };
     for (const row& r : rows) {
@@ -191,15 +197,15 @@ TEST_F(time_plan, windows_stay_on_the_board_and_count_their_own_candidates) {
     EXPECT_EQ(p.area.x0, 31);
     EXPECT_EQ(p.area.y0, 0);
     EXPECT_EQ(p.candidates, map().in_square(31, 0, 9));
-    const move_plan centred = plan(fitting(22, 100));
-    EXPECT_EQ(centred.area.x0, 9);
-    EXPECT_EQ(centred.area.y0, 9);
+    const move_plan centred = plan(fitting(20, 100));
+    EXPECT_EQ(centred.area.x0, 10);
+    EXPECT_EQ(centred.area.y0, 10);
 }
 
 TEST_F(time_plan, a_later_plan_never_starts_above_an_earlier_one) {
-    const move_plan first = plan(fitting(22, 100));
+    const move_plan first = plan(fitting(20, 100));
     const move_plan again = plan(1e18, first.level);
-    EXPECT_EQ(again.area.edge, 22);
+    EXPECT_EQ(again.area.edge, 20);
     EXPECT_EQ(again.area.scope, 100);
 }
 
