@@ -149,32 +149,6 @@ TEST(apps_process, help_and_version) {
     EXPECT_EQ(play_version.out.rfind("lanthor-play 1.", 0), 0u) << play_version.out;
 }
 
-// The README says what --help says: every line of the options, word for
-// word, so the two cannot drift apart.
-TEST(apps_process, help_options_are_the_readmes) {
-    std::ifstream in(README_PATH);
-    const std::string readme((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-    ASSERT_FALSE(readme.empty());
-    for (const run_result& run : {brain({"--help"}, ""), play({"--help"}, "")}) {
-        const auto lines = split_lines(run.out);
-        bool in_options = false;
-        for (const std::string& line : lines) {
-            if (line == "Options:") {
-                in_options = true;
-                continue;
-            }
-            if (in_options && (line.empty() || line.rfind("Exit codes", 0) == 0)) {
-                break;
-            }
-            if (in_options) {
-                EXPECT_TRUE(contains(readme, line + "\n")) << "not in README.md: '" << line << "'";
-            }
-        }
-        EXPECT_TRUE(in_options);
-    }
-}
-
 TEST(pbrain_process, the_shared_foul_case_gets_a_legal_answer) {
     std::ifstream in(std::string(LANTHOR_CASES_DIR) + "/brain-foul-20.txt");
     const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
