@@ -1,5 +1,6 @@
 #include "move_choice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
