@@ -123,38 +123,49 @@ void calibrate(cost_table& costs) {
     }
 }
 
-candidate_map::candidate_map(const int32_t* board, int32_t size)
-    : size_(size), sums_(static_cast<std::size_t>((size + 1) * (size + 1)), 0) {
-    const auto at = [this](int32_t x, int32_t y) -> int32_t& {
-        return sums_[static_cast<std::size_t>(x + y * (size_ + 1))];
-    };
-    for (int32_t y = 0; y < size; ++y) {
-        for (int32_t x = 0; x < size; ++x) {
-            const int32_t i = x + y * size;
-            const bool candidate = board[i] == apps::empty_cell &&
-                                   __lanthor_ai_MOD_is_candidate(board, &size, &i) != 0;
-            if (candidate) {
-                cells_.push_back(i);
-            }
-            at(x + 1, y + 1) = (candidate ? 1 : 0) + at(x, y + 1) + at(x + 1, y) - at(x, y);
+candidate_map::candidate_map(const int32_t* board, int32_t size) : size_(size) {
+    // The reach of the candidate test, as lanthor_f32_ops.h states it.
+    constexpr int32_t reach = 2;
+    std::vector<bool> seen(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    std::vector<int32_t> found;
+    for (int32_t stone = 0; stone < size * size; ++stone) {
+        if (board[stone] == apps::empty_cell) {
+            continue;
         }
+        const int32_t sx = stone % size;
+        const int32_t sy = stone / size;
+        for (int32_t y = std::max(0, sy - reach); y <= std::min(size - 1, sy + reach); ++y) {
+            for (int32_t x = std::max(0, sx - reach); x <= std::min(size - 1, sx + reach); ++x) {
+                const int32_t i = x + y * size;
+                if (seen[static_cast<std::size_t>(i)] || board[i] != apps::empty_cell) {
+                    continue;
+                }
+                seen[static_cast<std::size_t>(i)] = true;
+                if (__lanthor_ai_MOD_is_candidate(board, &size, &i) != 0) {
+                    found.push_back(i);
+                }
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    cells_.reserve(found.size());
+    for (const int32_t i : found) {
+        cells_.push_back({i % size, i / size});
     }
 }
 
 int32_t candidate_map::in_square(int32_t x0, int32_t y0, int32_t edge) const {
-    const auto at = [this](int32_t x, int32_t y) {
-        return sums_[static_cast<std::size_t>(x + y * (size_ + 1))];
-    };
-    const int32_t x1 = x0 + edge;
-    const int32_t y1 = y0 + edge;
-    return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+    int32_t count = 0;
+    for (const apps::point& c : cells_) {
+        count += c.x >= x0 && c.x < x0 + edge && c.y >= y0 && c.y < y0 + edge ? 1 : 0;
+    }
+    return count;
 }
 
 std::optional<apps::point> candidate_map::nearest(apps::point p) const {
     std::optional<apps::point> best;
     int32_t best_distance = 0;
-    for (const int32_t cell : cells_) {
-        const apps::point c{cell % size_, cell / size_};
+    for (const apps::point& c : cells_) {
         const int32_t distance = std::max(std::abs(c.x - p.x), std::abs(c.y - p.y));
         if (!best || distance < best_distance) {
             best = c;

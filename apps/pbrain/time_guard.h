@@ -132,12 +132,16 @@ private:
 // what it cost, so that the first real move already has a measurement.
 void calibrate(cost_table& costs);
 
-// The empty cells the engine tries at the root (by its own candidate test),
-// counted over any square of the board in constant time.
+// The empty cells the engine tries at the root, by its own candidate test.
+// A candidate has a stone within two columns and two rows
+// (lanthor_f32_ops.h), so only the 5 x 5 blocks around the stones are
+// looked at, each cell there confirmed by the exported is_candidate: on a
+// big board with few stones that is a small part of the cost of testing
+// every cell.
 class candidate_map {
 public:
     candidate_map(const int32_t* board, int32_t size);
-    int32_t total() const { return in_square(0, 0, size_); }
+    int32_t total() const { return static_cast<int32_t>(cells_.size()); }
     // Candidates of the whole board inside the square; the engine given that
     // square as a board of its own finds at most this many.
     int32_t in_square(int32_t x0, int32_t y0, int32_t edge) const;
@@ -147,8 +151,7 @@ public:
 
 private:
     int32_t size_;
-    std::vector<int32_t> sums_; // (size + 1)^2 prefix sums
-    std::vector<int32_t> cells_;
+    std::vector<apps::point> cells_; // in index order
 };
 
 // The board the engine is given for one call: the whole board (edge equal to
