@@ -25,14 +25,14 @@ namespace lanthor::apps {
 // The exit code for a command line the program cannot run with.
 inline constexpr int exit_usage = 2;
 
-struct option_spec {
+struct known_option {
     std::string_view name; // "--size"
     bool takes_value = false;
     std::string_view alias = {}; // "-h" for --help
 };
 
 struct given_option {
-    std::string_view name; // the spec's name, also when the alias was typed
+    std::string_view name; // the known option's name, also when its alias was typed
     std::string value;     // empty for a flag
 };
 
@@ -51,7 +51,7 @@ struct command_line {
 };
 
 inline command_line read_command_line(int argc, const char* const* argv,
-                                      std::span<const option_spec> specs) {
+                                      std::span<const known_option> options) {
     command_line line;
     const auto fail = [&line](std::string message) {
         line.given.clear();
@@ -63,26 +63,26 @@ inline command_line read_command_line(int argc, const char* const* argv,
         const std::size_t equals = arg.find('=');
         const bool long_form = arg.size() > 2 && arg.substr(0, 2) == "--";
         const std::string_view name = long_form ? arg.substr(0, equals) : arg;
-        const option_spec* spec = nullptr;
-        for (const option_spec& candidate : specs) {
+        const known_option* known = nullptr;
+        for (const known_option& candidate : options) {
             if (candidate.name == name || (!candidate.alias.empty() && candidate.alias == name)) {
-                spec = &candidate;
+                known = &candidate;
             }
         }
-        if (spec == nullptr) {
+        if (known == nullptr) {
             return fail(arg.empty() || arg[0] != '-'
                             ? "unexpected argument '" + printable(arg) + "'"
                             : "unknown option '" + printable(name) + "'");
         }
-        given_option option{spec->name, {}};
+        given_option option{known->name, {}};
         if (long_form && equals != std::string_view::npos) {
-            if (!spec->takes_value) {
-                return fail(std::string(spec->name) + " takes no value");
+            if (!known->takes_value) {
+                return fail(std::string(known->name) + " takes no value");
             }
             option.value = std::string(arg.substr(equals + 1));
-        } else if (spec->takes_value) {
+        } else if (known->takes_value) {
             if (i + 1 == argc) {
-                return fail(std::string(spec->name) + " needs a value");
+                return fail(std::string(known->name) + " needs a value");
             }
             option.value = argv[++i];
         }

@@ -18,7 +18,7 @@ namespace {
 
 namespace apps = lanthor::apps;
 
-constexpr std::array<apps::option_spec, 5> option_specs{{
+constexpr std::array<apps::known_option, 5> known_options{{
     {"--scope", true},
     {"--pure"},
     {"--verbose"},
@@ -73,7 +73,7 @@ void print_lines(const std::vector<std::string>& lines) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const apps::command_line line = apps::read_command_line(argc, argv, option_specs);
+    const apps::command_line line = apps::read_command_line(argc, argv, known_options);
     if (!line.error.empty()) {
         return usage_error(line.error);
     }

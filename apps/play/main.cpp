@@ -17,7 +17,7 @@ namespace {
 namespace apps = lanthor::apps;
 namespace play = lanthor::play;
 
-constexpr std::array<apps::option_spec, 10> option_specs{{
+constexpr std::array<apps::known_option, 10> known_options{{
     {"--human", true},
     {"--size", true},
     {"--scope", true},
@@ -103,7 +103,7 @@ std::string load_game(const std::string& path, play::play_options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const apps::command_line line = apps::read_command_line(argc, argv, option_specs);
+    const apps::command_line line = apps::read_command_line(argc, argv, known_options);
     if (!line.error.empty()) {
         return usage_error(line.error);
     }

@@ -66,7 +66,7 @@ void print_help() {
 }
 
 options parse_options(int argc, char** argv) {
-    static constexpr std::array<lanthor::apps::option_spec, 8> specs{{
+    static constexpr std::array<lanthor::apps::known_option, 8> known{{
         {"--games", true},
         {"--min-size", true},
         {"--max-size", true},
@@ -76,7 +76,7 @@ options parse_options(int argc, char** argv) {
         {"--version"},
         {"--help", false, "-h"},
     }};
-    const auto line = lanthor::apps::read_command_line(argc, argv, specs);
+    const auto line = lanthor::apps::read_command_line(argc, argv, known);
     if (!line.error.empty()) {
         usage_error(line.error);
     }
