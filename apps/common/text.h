@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace lanthor::apps {
@@ -39,6 +40,20 @@ inline std::string_view trim(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
+}
+
+// The text with control bytes and non-ASCII bytes replaced by '?', fit to
+// echo back on one line whatever the other side's encoding: a typed escape
+// sequence is shown, never obeyed by the terminal.
+inline std::string printable(std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f) {
+            c = '?';
+        }
+    }
+    return shown;
 }
 
 } // namespace lanthor::apps

@@ -63,6 +63,7 @@ bool block_line(brain_state& state, std::string_view text, bool overlong, reply_
 
 std::vector<std::string> handle_line(brain_state& state, const input_line& line) {
     reply_lines out;
+    state.line_started = std::chrono::steady_clock::now();
     const std::string_view text = trim(line.text);
     if (state.ended || (text.empty() && !line.overlong)) {
         return out;

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "brain_state.h"
@@ -22,12 +23,20 @@ std::vector<std::string> handle_line(brain_state& state, std::string_view line);
 
 class session {
 public:
-    explicit session(brain_options options = {}) { state_.options = options; }
+    // `costs`: what the engine is known to cost, for a session that should
+    // not measure it again (the fuzzer starts thousands of sessions).
+    explicit session(brain_options options = {}, cost_table costs = {}) {
+        state_.options = options;
+        state_.costs = std::move(costs);
+    }
 
     // The next bytes of input; answers every output line they cause.
     std::vector<std::string> feed(std::string_view bytes);
     // End of input: answers for a last line that had no terminator.
     std::vector<std::string> finish();
+
+    // Measures the engine for the time guard (see time_guard.h).
+    void calibrate() { pbrain::calibrate(state_.costs); }
 
     bool ended() const { return state_.ended; }
     const brain_state& state() const { return state_; }

@@ -1,12 +1,14 @@
 // Everything the brain knows between two lines of input.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/foul_guard.h"
 #include "common/game_record.h"
 #include "time_guard.h"
 
@@ -24,8 +26,13 @@ inline constexpr int32_t rule_renju_bit = 4;
 
 struct brain_options {
     int32_t scope = full_scope;
+    // As the first player, avoid fouls (the default) or answer exactly what
+    // the engine answers (--pure).
+    apps::foul_policy fouls = apps::foul_policy::avoid;
     // Diagnostics go here when set (stderr with --verbose); never stdout.
     std::ostream* log = nullptr;
+    // Breaks ties among the foul guard's best cells.
+    apps::tie_pick pick = apps::random_tie_pick;
 };
 
 // Settings from INFO that hold for the whole match.
@@ -60,12 +67,16 @@ struct brain_state {
     match_settings settings;
     std::optional<int64_t> time_left_ms; // per game
     bool rule_notice_given = false;      // per game
+    bool policy_notice_given = false;    // per game
     // MESSAGE lines waiting for the next move reply.
     std::vector<std::string> pending_messages;
     board_block block;
     bool ended = false;
-    // Measured cost of one evaluation step, for the time guard.
-    double ns_per_unit = default_ns_per_unit;
+    // When the line being answered arrived: a move's time runs from here.
+    std::chrono::steady_clock::time_point line_started;
+    // What the engine has cost in this process, for the time guard. It
+    // outlives games: the machine and the engine stay the same.
+    cost_table costs;
 };
 
 } // namespace lanthor::pbrain

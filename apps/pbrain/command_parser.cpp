@@ -50,17 +50,6 @@ std::string to_upper(std::string_view text) {
     return upper;
 }
 
-std::string printable(std::string_view text) {
-    std::string shown(text);
-    for (char& c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7f) {
-            c = '?';
-        }
-    }
-    return shown;
-}
-
 std::optional<int32_t> parse_number(std::string_view text) {
     const auto value = parse_decimal(text, INT32_MAX);
     if (!value) {

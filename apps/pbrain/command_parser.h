@@ -13,6 +13,7 @@
 
 namespace lanthor::pbrain {
 
+using apps::printable;
 using apps::trim;
 
 enum class command_kind {
@@ -62,9 +63,5 @@ std::optional<number_triple> parse_triple(std::string_view text);
 
 // Upper-cased copy, for case-blind comparisons of ASCII words.
 std::string to_upper(std::string_view text);
-
-// The text with control bytes and non-ASCII bytes replaced by '?', fit to
-// echo back on one protocol line whatever the manager's encoding.
-std::string printable(std::string_view text);
 
 } // namespace lanthor::pbrain

@@ -1,12 +1,12 @@
 #include "commands.h"
 
-#include <chrono>
 #include <ostream>
 #include <utility>
 
 #include "command_parser.h"
 #include "lanthor_f32.h"
 #include "line_reader.h"
+#include "move_choice.h"
 
 namespace lanthor::pbrain {
 
@@ -34,6 +34,7 @@ void new_game(brain_state& state, int32_t size) {
     state.own = 0;
     state.time_left_ms.reset();
     state.rule_notice_given = false;
+    state.policy_notice_given = false;
     state.block = {};
 }
 
@@ -96,20 +97,30 @@ void queue_rule_notice(brain_state& state) {
         "(exactly five wins; overline, double three and double four are fouls)");
 }
 
-void log_move(const brain_state& state, int32_t cell, int32_t scope, int32_t candidates,
-              double elapsed_ms) {
-    if (state.options.log == nullptr) {
+// The one notice per game of what the brain does with the engine's fouls,
+// so that whoever reads the manager's log knows which policy played.
+void queue_policy_notice(brain_state& state) {
+    if (state.policy_notice_given) {
         return;
     }
-    *state.options.log << "pbrain-lanthor: cell " << cell << " for player " << state.own << " in "
-                       << elapsed_ms << " ms (scope " << scope << ", " << candidates
-                       << " candidates)\n";
+    state.policy_notice_given = true;
+    state.pending_messages.push_back(policy_notice(state.options.fouls));
 }
 
 } // namespace
 
+std::string policy_notice(apps::foul_policy policy) {
+    return policy == apps::foul_policy::avoid
+               ? "MESSAGE pbrain-lanthor avoids fouls: as the first player it plays the engine's "
+                 "best cell that is not an overline, double three or double four whenever there "
+                 "is one (--pure turns this off)"
+               : "MESSAGE pbrain-lanthor plays the engine's moves unchanged (--pure): as the "
+                 "first player it may play an overline, a double three or a double four";
+}
+
 void reply_with_move(brain_state& state, reply_lines& out) {
     game_record& game = *state.game;
+    queue_policy_notice(state);
     queue_rule_notice(state);
     out.insert(out.end(), state.pending_messages.begin(), state.pending_messages.end());
     state.pending_messages.clear();
@@ -118,34 +129,21 @@ void reply_with_move(brain_state& state, reply_lines& out) {
         return;
     }
 
-    const int32_t size = game.size();
-    const int32_t candidates = count_candidates(game.board_data(), size);
-    const int64_t units = int64_t{candidates} * size * size;
-    const int32_t scope = choose_scope(
-        state.options.scope, units,
-        move_budget_ms(state.settings.timeout_turn_ms, state.time_left_ms), state.ns_per_unit);
-    const point focus = game.focus();
-
-    const auto started = std::chrono::steady_clock::now();
-    const int32_t cell = get_best_move(game.board_data(), size, focus.x, focus.y, scope, state.own);
-    const std::chrono::duration<double, std::nano> elapsed =
-        std::chrono::steady_clock::now() - started;
-    if (scope > narrow_scope && units >= min_timed_units) {
-        state.ns_per_unit = elapsed.count() / static_cast<double>(units);
+    const move_report report = choose_move(state, state.line_started);
+    if (state.options.log != nullptr) {
+        *state.options.log << describe_move(state, report) << '\n';
     }
-    log_move(state, cell, scope, candidates, elapsed.count() / 1e6);
-
-    if (cell == -1) {
+    if (report.cell == -1) {
         out.push_back("ERROR no move left");
         return;
     }
-    if (!game.is_empty_cell(cell)) {
-        out.push_back("ERROR the engine answered cell " + std::to_string(cell) +
+    if (!game.is_empty_cell(report.cell)) {
+        out.push_back("ERROR the engine answered cell " + std::to_string(report.cell) +
                       ", which is not an empty cell of the board");
         return;
     }
-    game.play(cell);
-    out.push_back(coord_text(game.point_of(cell)));
+    game.play(report.cell);
+    out.push_back(coord_text(game.point_of(report.cell)));
 }
 
 void command_start(brain_state& state, std::string_view args, reply_lines& out) {

@@ -29,6 +29,10 @@ void command_board(brain_state& state, std::string_view args, reply_lines& out);
 void board_line(brain_state& state, std::string_view line, bool overlong);
 void board_done(brain_state& state, reply_lines& out);
 
+// The MESSAGE line that opens the brain's first reply of every game and says
+// what it does with the engine's fouls.
+std::string policy_notice(apps::foul_policy policy);
+
 // The brain's move in the current position: pending messages, then the
 // move "x,y" (stored on the board) or an ERROR line.
 void reply_with_move(brain_state& state, reply_lines& out);

@@ -2,6 +2,7 @@
 //
 // Wires the session to the standard streams: commands from stdin, replies
 // on stdout, one flush per line. Nothing else is ever written to stdout.
+#include <array>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -10,14 +11,23 @@
 
 #include "brain.h"
 #include "command_parser.h"
+#include "common/command_line.h"
 #include "lanthor_f32.h"
 
 namespace {
 
-constexpr int exit_usage = 2;
+namespace apps = lanthor::apps;
+
+constexpr std::array<apps::known_option, 5> known_options{{
+    {"--scope", true},
+    {"--pure"},
+    {"--verbose"},
+    {"--version"},
+    {"--help", false, "-h"},
+}};
 
 void print_help() {
-    std::printf("Usage: pbrain-lanthor [--scope N] [--verbose]\n"
+    std::printf("Usage: pbrain-lanthor [--scope N] [--pure] [--verbose]\n"
                 "\n"
                 "A five-in-a-row brain for Gomocup managers (Piskvork protocol) built on the\n"
                 "lanthor_f32 engine, version %d.%d.%d. The manager writes commands to standard\n"
@@ -31,18 +41,25 @@ void print_help() {
                 "restrictions: exactly five wins; overline, double three and double four lose.\n"
                 "\n"
                 "Options:\n"
-                "  --scope N   evaluation scope passed to the engine (default %d: the whole\n"
-                "              board; 5 or less: the 3x3 block around the last move only)\n"
-                "  --verbose   diagnostics (time and scope of every move) on standard error\n"
-                "  --help      this text\n",
+                "  --scope N    evaluation scope passed to the engine (default 100: the whole\n"
+                "               board; 5 or less: the 3x3 block around the last move only)\n"
+                "  --pure       answer exactly what the engine answers, even a foul; without it\n"
+                "               the brain as first player plays the engine's best cell that is\n"
+                "               not a foul whenever there is one\n"
+                "  --verbose    one line per move on standard error: its time against the\n"
+                "               budget, the scope and board part the engine got, and any foul\n"
+                "               the brain avoided\n"
+                "  --version    print the version and exit\n"
+                "  --help, -h   print this text and exit\n"
+                "\n"
+                "Exit codes: 0 after END or the end of input, 2 for a bad command line.\n",
                 LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR, LANTHOR_VERSION_PATCH,
-                lanthor::pbrain::min_board_size, lanthor::pbrain::max_board_size,
-                lanthor::pbrain::full_scope);
+                lanthor::pbrain::min_board_size, lanthor::pbrain::max_board_size);
 }
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "pbrain-lanthor: %s (try --help)\n", message.c_str());
-    return exit_usage;
+    return apps::exit_usage;
 }
 
 void print_lines(const std::vector<std::string>& lines) {
@@ -56,31 +73,38 @@ void print_lines(const std::vector<std::string>& lines) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const apps::command_line line = apps::read_command_line(argc, argv, known_options);
+    if (!line.error.empty()) {
+        return usage_error(line.error);
+    }
+    if (line.has("--help")) {
+        print_help();
+        return 0;
+    }
+    if (line.has("--version")) {
+        std::printf("pbrain-lanthor %d.%d.%d\n", LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR,
+                    LANTHOR_VERSION_PATCH);
+        return 0;
+    }
     lanthor::pbrain::brain_options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            print_help();
-            return 0;
-        }
-        if (arg == "--verbose") {
+    for (const apps::given_option& option : line.given) {
+        if (option.name == "--verbose") {
             options.log = &std::cerr;
-        } else if (arg == "--scope") {
-            if (i + 1 == argc) {
-                return usage_error("--scope needs a number");
+        } else if (option.name == "--pure") {
+            options.fouls = apps::foul_policy::pure;
+        } else if (option.name == "--scope") {
+            const auto scope = apps::read_option_number(option.name, option.value, 0, INT32_MAX);
+            if (!scope.value) {
+                return usage_error(scope.error);
             }
-            const auto scope = lanthor::pbrain::parse_number(argv[++i]);
-            if (!scope) {
-                return usage_error("--scope needs a number from 0 up, got '" +
-                                   std::string(argv[i]) + "'");
-            }
-            options.scope = *scope;
-        } else {
-            return usage_error("unknown option '" + std::string(arg) + "'");
+            options.scope = static_cast<int32_t>(*scope.value);
         }
     }
 
     lanthor::pbrain::session brain(options);
+    // Measured now, while no manager waits for a move, so that the time
+    // guard's first prediction already rests on this process's speed.
+    brain.calibrate();
     // Bytes are handed on at each line end, so a command is answered as
     // soon as its line is complete, never held back waiting for more input.
     std::string chunk;

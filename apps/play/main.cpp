@@ -1,113 +1,167 @@
 // lanthor-play: five-in-a-row against the lanthor_f32 engine in a terminal.
+#include <array>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/command_line.h"
 #include "common/text.h"
 #include "lanthor_f32.h"
+#include "sgf.h"
 #include "terminal_game.h"
 
 namespace {
 
-constexpr int exit_usage = 2;
+namespace apps = lanthor::apps;
+namespace play = lanthor::play;
+
+constexpr std::array<apps::known_option, 10> known_options{{
+    {"--human", true},
+    {"--size", true},
+    {"--scope", true},
+    {"--moves", true},
+    {"--load", true},
+    {"--auto"},
+    {"--quiet"},
+    {"--pure"},
+    {"--version"},
+    {"--help", false, "-h"},
+}};
 
 void print_help() {
-    std::printf("Usage: lanthor-play [--human first|second] [--size N] [--scope N]\n"
-                "       lanthor-play --auto [--size N] [--scope N] [--moves N]\n"
-                "\n"
-                "Five in a row against the lanthor_f32 engine (version %d.%d.%d), or the engine\n"
-                "against itself with --auto. X moves first and plays under restrictions:\n"
-                "exactly five wins; an overline, a double three or a double four loses. O wins\n"
-                "with five or more.\n"
-                "\n"
-                "Moves are typed one per line, as a column letter and a row number (h8, with\n"
-                "row 1 at the top) or as 0-based x,y (7,7 is h8). Commands: undo, hint, help,\n"
-                "quit. Moves may come from a pipe; the end of input ends the game.\n"
-                "\n"
-                "Options:\n"
-                "  --human first|second  your side (default first: you play X)\n"
-                "  --size N              board size, %d to %d (default %d)\n"
-                "  --scope N             engine evaluation scope (default %d: the whole board;\n"
-                "                        5 or less: the 3x3 block around the last move)\n"
-                "  --auto                the engine plays both sides\n"
-                "  --moves N             stop after N moves in all\n"
-                "  --help                this text\n",
-                LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR, LANTHOR_VERSION_PATCH,
-                lanthor::play::min_board_size, lanthor::play::max_board_size,
-                lanthor::play::default_board_size, lanthor::play::full_scope);
+    std::printf(
+        "Usage: lanthor-play [--human first|second] [--size N] [--load FILE] [options]\n"
+        "       lanthor-play --auto [--size N] [--load FILE] [options]\n"
+        "\n"
+        "Five in a row against the lanthor_f32 engine (version %d.%d.%d), or the engine\n"
+        "against itself with --auto. X moves first and plays under restrictions:\n"
+        "exactly five wins; an overline, a double three or a double four loses. O wins\n"
+        "with five or more.\n"
+        "\n"
+        "Moves are typed one per line, as a column letter and a row number (h8, with\n"
+        "row 1 at the top) or as 0-based x,y (7,7 is h8). Commands: undo, new, hint,\n"
+        "save FILE, help, quit; after a game ends, undo takes back the last move and\n"
+        "new starts another. Moves may come from a pipe; the end of input ends the\n"
+        "program.\n"
+        "\n"
+        "Options:\n"
+        "  --human first|second  your side (default first: you play X)\n"
+        "  --size N              board size, %d to %d (default %d)\n"
+        "  --scope N             engine evaluation scope (default %d: the whole board;\n"
+        "                        5 or less: the 3x3 block around the last move)\n"
+        "  --auto                the engine plays both sides\n"
+        "  --moves N             stop after N moves in all\n"
+        "  --load FILE           replay the moves of an SGF file first (its size is the\n"
+        "                        board's), then play on from there\n"
+        "  --quiet               print the moves and the verdict only: no boards, no\n"
+        "                        prompts\n"
+        "  --pure                the engine plays its first choice even when that is a\n"
+        "                        foul; without it, as X it plays its best cell that is not\n"
+        "                        a foul whenever there is one\n"
+        "  --version             print the version and exit\n"
+        "  --help, -h            print this text and exit\n"
+        "\n"
+        "Exit codes: 0 the game was finished (a win, a foul or a full board), 1 it was\n"
+        "left unfinished (quit, end of input, the --moves limit), 2 bad arguments.\n",
+        LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR, LANTHOR_VERSION_PATCH, play::min_board_size,
+        play::max_board_size, play::default_board_size, play::full_scope);
 }
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "lanthor-play: %s (try --help)\n", message.c_str());
-    return exit_usage;
+    return play::exit_bad_arguments;
 }
 
-// A whole decimal number within [low, high].
-std::optional<int32_t> bounded_number(std::string_view text, int32_t low, int32_t high) {
-    const auto value = lanthor::apps::parse_decimal(text, high);
-    if (!value || *value < low) {
-        return std::nullopt;
+// The moves of an SGF file, replayed by the referee: nothing after a
+// verdict, so that a record cannot make a game go on past its end.
+std::string load_game(const std::string& path, play::play_options& options) {
+    std::string error;
+    const auto text = play::read_small_file(path, play::max_sgf_bytes, error);
+    if (!text) {
+        return error;
     }
-    return static_cast<int32_t>(*value);
+    const play::sgf_result read = play::from_sgf(*text, play::min_board_size, play::max_board_size);
+    if (!read.game) {
+        return apps::printable(path) + ": " + read.error;
+    }
+    apps::game_record game(read.game->size);
+    for (const apps::point p : read.game->moves) {
+        if (!game.no_stones() && apps::game_over(game.verdict())) {
+            return apps::printable(path) + ": the game ended after move " +
+                   std::to_string(game.moves().size()) + ", but the record goes on";
+        }
+        game.play(game.cell_of(p));
+    }
+    options.size = read.game->size;
+    options.opening = game.moves();
+    options.opening_name = path;
+    return {};
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    lanthor::play::play_options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            print_help();
-            return 0;
-        }
-        if (arg == "--auto") {
+    const apps::command_line line = apps::read_command_line(argc, argv, known_options);
+    if (!line.error.empty()) {
+        return usage_error(line.error);
+    }
+    if (line.has("--help")) {
+        print_help();
+        return 0;
+    }
+    if (line.has("--version")) {
+        std::printf("lanthor-play %d.%d.%d\n", LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR,
+                    LANTHOR_VERSION_PATCH);
+        return 0;
+    }
+    if (line.has("--auto") && line.has("--human")) {
+        return usage_error("--auto and --human exclude each other: with --auto the engine plays "
+                           "both sides");
+    }
+    if (line.has("--load") && line.has("--size")) {
+        return usage_error("--load and --size exclude each other: the file gives the size");
+    }
+
+    play::play_options options;
+    for (const apps::given_option& option : line.given) {
+        const auto number = [&option](int64_t low, int64_t high) {
+            return apps::read_option_number(option.name, option.value, low, high);
+        };
+        std::optional<apps::option_number> value;
+        if (option.name == "--auto") {
             options.auto_play = true;
-            continue;
+        } else if (option.name == "--quiet") {
+            options.quiet = true;
+        } else if (option.name == "--pure") {
+            options.fouls = apps::foul_policy::pure;
+        } else if (option.name == "--human") {
+            if (option.value != "first" && option.value != "second") {
+                return usage_error("--human takes first or second, not '" +
+                                   apps::printable(option.value) + "'");
+            }
+            options.human = option.value == "first" ? apps::first_player : apps::second_player;
+        } else if (option.name == "--size") {
+            value = number(play::min_board_size, play::max_board_size);
+            options.size = static_cast<int32_t>(value->value.value_or(0));
+        } else if (option.name == "--scope") {
+            value = number(0, INT32_MAX);
+            options.scope = static_cast<int32_t>(value->value.value_or(0));
+        } else if (option.name == "--moves") {
+            value = number(1, INT32_MAX);
+            options.max_moves = static_cast<int32_t>(value->value.value_or(0));
         }
-        const bool takes_value =
-            arg == "--human" || arg == "--size" || arg == "--scope" || arg == "--moves";
-        if (!takes_value) {
-            return usage_error("unknown option '" + std::string(arg) + "'");
-        }
-        if (i + 1 == argc) {
-            return usage_error(std::string(arg) + " needs a value");
-        }
-        const std::string_view value = argv[++i];
-        if (arg == "--human") {
-            if (value != "first" && value != "second") {
-                return usage_error("--human takes first or second, got '" + std::string(value) +
-                                   "'");
-            }
-            options.human =
-                value == "first" ? lanthor::apps::first_player : lanthor::apps::second_player;
-        } else if (arg == "--size") {
-            const auto size =
-                bounded_number(value, lanthor::play::min_board_size, lanthor::play::max_board_size);
-            if (!size) {
-                return usage_error("--size takes a number from " +
-                                   std::to_string(lanthor::play::min_board_size) + " to " +
-                                   std::to_string(lanthor::play::max_board_size) + ", got '" +
-                                   std::string(value) + "'");
-            }
-            options.size = *size;
-        } else if (arg == "--scope") {
-            const auto scope = bounded_number(value, 0, 999999999);
-            if (!scope) {
-                return usage_error("--scope takes a number from 0 up, got '" + std::string(value) +
-                                   "'");
-            }
-            options.scope = *scope;
-        } else {
-            const auto moves = bounded_number(value, 1, 999999999);
-            if (!moves) {
-                return usage_error("--moves takes a number from 1 up, got '" + std::string(value) +
-                                   "'");
-            }
-            options.max_moves = *moves;
+        if (value && !value->value) {
+            return usage_error(value->error);
         }
     }
-    return lanthor::play::run_game(std::cin, std::cout, options);
+    for (const apps::given_option& option : line.given) {
+        if (option.name == "--load") {
+            if (const std::string error = load_game(option.value, options); !error.empty()) {
+                return usage_error(error);
+            }
+        }
+    }
+    return play::run_game(std::cin, std::cout, options);
 }

@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/foul_guard.h"
 #include "common/game_record.h"
 
 namespace lanthor::play {
@@ -23,12 +25,22 @@ inline constexpr int32_t max_board_size = 26;
 inline constexpr int32_t default_board_size = 15;
 using apps::full_scope;
 
+// How a run of the program ended, as its exit code.
+inline constexpr int exit_finished = 0;   // the game on the board was decided
+inline constexpr int exit_unfinished = 1; // it was left with no verdict
+inline constexpr int exit_bad_arguments = 2;
+
 struct play_options {
     int32_t size = default_board_size;
     int32_t scope = full_scope;
     bool auto_play = false;             // the engine plays both sides
     int32_t human = apps::first_player; // the person's colour otherwise
     std::optional<int32_t> max_moves;   // stop after this many moves
+    bool quiet = false;                 // the moves and the verdict only
+    apps::foul_policy fouls = apps::foul_policy::avoid;
+    std::vector<int32_t> opening; // moves to replay first (cells), from --load
+    std::string opening_name;     // where they came from, for the greeting
+    apps::tie_pick pick = apps::random_tie_pick;
 };
 
 // "h8" for x = 7, y = 7.
@@ -46,9 +58,10 @@ struct move_input {
 };
 move_input parse_move(const apps::game_record& game, std::string_view text);
 
-// Plays one game, reading the person's lines from `in` (one move or
-// command per line) and writing everything to `out`. End of input ends the
-// game. Returns the process exit code.
+// Plays games, reading the person's lines from `in` (one move or command per
+// line) and writing everything to `out`, until the person leaves or the
+// input ends (or, with --auto, the game ends). Returns exit_finished when
+// the last game was decided, exit_unfinished otherwise.
 int run_game(std::istream& in, std::ostream& out, const play_options& options);
 
 } // namespace lanthor::play

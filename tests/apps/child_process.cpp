@@ -144,6 +144,28 @@ std::optional<std::string> child_process::read_line(std::chrono::milliseconds ti
     }
 }
 
+std::vector<std::string> child_process::read_error_lines(std::chrono::milliseconds timeout) {
+    const auto deadline = clock_type::now() + timeout;
+    while (err_fd_ >= 0) {
+        const bool have_line = err_buffer_.find('\n') != std::string::npos;
+        pollfd watch{err_fd_, POLLIN, 0};
+        const int ready = ::poll(&watch, 1, have_line ? 0 : ms_left(deadline));
+        if (ready <= 0) {
+            break;
+        }
+        if (!drain(err_fd_, err_buffer_)) {
+            close_fd(err_fd_);
+        }
+    }
+    std::vector<std::string> lines;
+    for (std::size_t end = err_buffer_.find('\n'); end != std::string::npos;
+         end = err_buffer_.find('\n')) {
+        lines.push_back(err_buffer_.substr(0, end));
+        err_buffer_.erase(0, end + 1);
+    }
+    return lines;
+}
+
 int child_process::wait() {
     if (!reaped_) {
         while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {

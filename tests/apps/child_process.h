@@ -40,6 +40,10 @@ public:
     std::optional<std::string> read_line(std::chrono::milliseconds timeout);
     bool timed_out() const { return timed_out_; }
 
+    // With capture_stderr: the complete stderr lines there are, waiting up
+    // to `timeout` for the first one.
+    std::vector<std::string> read_error_lines(std::chrono::milliseconds timeout);
+
     // Waits for the child to exit: its exit code, or 128 + signal.
     int wait();
     void kill_now();
@@ -50,6 +54,7 @@ private:
     int out_fd_ = -1;
     int err_fd_ = -1;
     std::string out_buffer_;
+    std::string err_buffer_;
     bool timed_out_ = false;
     bool reaped_ = false;
     int status_ = 0;

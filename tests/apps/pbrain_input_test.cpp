@@ -1,15 +1,14 @@
 // The byte level of the brain: line ends, the length cap, and the number
-// and time rules the commands rely on.
+// rules the commands rely on.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "lanthor_test/board_rows.h"
 #include "pbrain/brain.h"
 #include "pbrain/command_parser.h"
+#include "pbrain/commands.h"
 #include "pbrain/line_reader.h"
-#include "pbrain/time_guard.h"
 
 namespace {
 
@@ -78,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The same session in every line-end style, and fed whole or a byte at a
 // time, gives the same replies.
 TEST(pbrain_session, line_end_styles_give_the_same_replies) {
-    const std::vector<std::string> expected{"OK", "4,4", "OK"};
+    const std::vector<std::string> expected{"OK", policy_notice(lanthor::apps::foul_policy::avoid),
+                                            "4,4", "OK"};
     for (const char* end : {"\n", "\r\n", "\r"}) {
         const std::string input = std::string("START 9") + end + end + "BEGIN" + end + "RESTART" +
                                   end + "END" + end + "ABOUT" + end;
@@ -99,25 +99,26 @@ TEST(pbrain_session, line_end_styles_give_the_same_replies) {
 TEST(pbrain_session, overlong_line_is_refused_and_the_next_one_answered) {
     session brain;
     const auto replies = brain.feed("START 9\nTURN " + std::string(10000, '1') + "\nBEGIN\n");
-    ASSERT_EQ(replies.size(), 3u);
+    ASSERT_EQ(replies.size(), 4u);
     EXPECT_EQ(replies[0], "OK");
     EXPECT_EQ(replies[1], "ERROR line longer than 4096 bytes ignored");
-    EXPECT_EQ(replies[2], "4,4");
+    EXPECT_EQ(replies[3], "4,4");
 }
 
 TEST(pbrain_session, overlong_line_inside_board_rejects_the_block) {
     session brain;
     const auto replies =
         brain.feed("START 9\nBEGIN\nBOARD\n1,1,2\n" + std::string(5000, '1') + "\nDONE\n");
-    ASSERT_EQ(replies.size(), 3u);
-    EXPECT_EQ(replies[2].rfind("ERROR ", 0), 0u) << replies[2];
+    ASSERT_EQ(replies.size(), 4u);
+    EXPECT_EQ(replies[3].rfind("ERROR ", 0), 0u) << replies[3];
     EXPECT_EQ(brain.state().game->moves().size(), 1u);
 }
 
 TEST(pbrain_session, last_line_without_terminator_is_answered_at_the_end) {
     session brain;
     EXPECT_EQ(brain.feed("START 9\nBEGIN"), std::vector<std::string>{"OK"});
-    EXPECT_EQ(brain.finish(), std::vector<std::string>{"4,4"});
+    EXPECT_EQ(brain.finish(),
+              (std::vector<std::string>{policy_notice(lanthor::apps::foul_policy::avoid), "4,4"}));
 }
 
 TEST(pbrain_parse, numbers) {
@@ -147,39 +148,6 @@ TEST(pbrain_parse, pairs_and_triples) {
     for (const char* bad : {"1,2", "1,2,3,4", "1,,3", "1,2,x"}) {
         EXPECT_FALSE(parse_triple(bad)) << bad;
     }
-}
-
-TEST(pbrain_time, budget_from_turn_and_match_time) {
-    EXPECT_EQ(move_budget_ms(0, std::nullopt), std::nullopt);
-    EXPECT_EQ(move_budget_ms(5000, std::nullopt), 5000);
-    EXPECT_EQ(move_budget_ms(5000, 20000), 2000);
-    EXPECT_EQ(move_budget_ms(0, 20000), 2000);
-    EXPECT_EQ(move_budget_ms(1000, 2147483647), 1000);
-    EXPECT_EQ(move_budget_ms(1000, -5), 0);
-}
-
-TEST(pbrain_time, scope_narrows_only_past_half_the_budget) {
-    // 10^6 units at 500 ns each: 500 ms.
-    EXPECT_EQ(choose_scope(100, 1000000, std::nullopt, 500.0), 100);
-    EXPECT_EQ(choose_scope(100, 1000000, 1000, 500.0), 100);
-    EXPECT_EQ(choose_scope(100, 1000000, 999, 500.0), narrow_scope);
-    EXPECT_EQ(choose_scope(100, 1000000, 0, 500.0), narrow_scope);
-    EXPECT_EQ(choose_scope(3, 1000000, 0, 500.0), 3);
-}
-
-TEST(pbrain_time, candidates_are_empty_cells_near_a_stone) {
-    using lanthor_test::board_from_rows;
-    EXPECT_EQ(count_candidates(board_from_rows(9, {}).data(), 9), 0);
-    // One stone in the middle: the 24 other cells of its 5 x 5 block.
-    EXPECT_EQ(count_candidates(board_from_rows(9, {".........", ".........", ".........",
-                                                   ".........", "....X...."})
-                                   .data(),
-                               9),
-              24);
-    // In the corner, 3 x 3 minus the stone; a second stone two cells away
-    // adds the cells only it reaches.
-    EXPECT_EQ(count_candidates(board_from_rows(9, {"X"}).data(), 9), 8);
-    EXPECT_EQ(count_candidates(board_from_rows(9, {"X.O"}).data(), 9), 13);
 }
 
 } // namespace

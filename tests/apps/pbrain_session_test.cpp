@@ -1,10 +1,12 @@
 // The brain's protocol, line by line: scripted sessions of input lines and
 // the replies each one must give.
 //
-// Expected replies are exact, with three patterns:
+// Expected replies are exact, with four patterns:
 //   "{move}"   a move "x,y" that the brain has just stored as its own stone
 //              on a cell that was empty (the engine's choice among ties is
 //              random, so only legality is pinned)
+//   "{fouls}"  the notice of the foul policy that opens every game's first
+//              move reply
 //   "ERROR*"   any ERROR line; the position must be the one before the line
 //   "MESSAGE*" any MESSAGE line
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "lanthor_f32.h"
 #include "pbrain/brain.h"
 #include "pbrain/command_parser.h"
+#include "pbrain/commands.h"
 
 namespace {
 
@@ -88,6 +91,8 @@ TEST_P(protocol_session, answers_each_line) {
             const std::string& want = s.replies[i];
             if (want == "{move}") {
                 expect_move(state, replies[i]);
+            } else if (want == "{fouls}") {
+                EXPECT_EQ(replies[i], lanthor::pbrain::policy_notice(state.options.fouls));
             } else if (want == "ERROR*" || want == "MESSAGE*") {
                 EXPECT_TRUE(starts_with(replies[i], want.substr(0, want.size() - 1) + " "))
                     << replies[i];
@@ -109,8 +114,9 @@ TEST_P(protocol_session, answers_each_line) {
 // The 9x9 position with one best cell for the first player, (5,6):
 //   first player (the brain) at (4,4) (3,3) (4,5), opponent at (5,4) (5,5) (3,5).
 std::vector<step> nine_by_nine_board() {
-    return {{"START 9", {"OK"}}, {"BOARD", {}}, {"4,4,1", {}}, {"5,4,2", {}},       {"3,3,1", {}},
-            {"5,5,2", {}},       {"4,5,1", {}}, {"3,5,2", {}}, {"DONE", {"5,6"}, 1}};
+    return {{"START 9", {"OK"}}, {"BOARD", {}}, {"4,4,1", {}},
+            {"5,4,2", {}},       {"3,3,1", {}}, {"5,5,2", {}},
+            {"4,5,1", {}},       {"3,5,2", {}}, {"DONE", {"{fouls}", "5,6"}, 1}};
 }
 
 // A 5x5 board filled in index order from cell 0 up to `stones` - 1, the
@@ -143,14 +149,14 @@ std::vector<session_case> sessions() {
                       {"START", {"ERROR*"}},
                       {"START 5", {"OK"}},
                       {"start 100", {"OK"}},
-                      {"BEGIN", {"50,50"}, 1}}});
+                      {"BEGIN", {"{fouls}", "50,50"}, 1}}});
 
     cases.push_back({"rectstart_square_only",
                      {{"RECTSTART 10,12", {"ERROR*"}},
                       {"RECTSTART 10", {"ERROR*"}},
                       {"RECTSTART 3,3", {"ERROR*"}},
                       {"RECTSTART 10,10", {"OK"}},
-                      {"BEGIN", {"5,5"}, 1}}});
+                      {"BEGIN", {"{fouls}", "5,5"}, 1}}});
 
     cases.push_back({"commands_before_start",
                      {{"BEGIN", {"ERROR*"}},
@@ -173,22 +179,23 @@ std::vector<session_case> sessions() {
                       {"DONE", {"ERROR*"}},
                       {"", {}},
                       {"   ", {}},
-                      {"BEGIN", {"7,7"}}}});
+                      {"BEGIN", {"{fouls}", "7,7"}}}});
 
     cases.push_back({"begin_plays_the_centre_as_first_player",
                      {{"START 15", {"OK"}},
                       {"BEGIN now", {"ERROR*"}},
-                      {"BEGIN", {"7,7"}, 1},
+                      {"BEGIN", {"{fouls}", "7,7"}, 1},
                       {"BEGIN", {"ERROR*"}},
                       {"TURN 8,8", {"{move}"}, 1}}});
 
-    cases.push_back(
-        {"turn_on_an_empty_board_makes_the_brain_second",
-         {{"START 15", {"OK"}}, {"TURN 0,0", {"{move}"}, 2}, {"TURN 14,14", {"{move}"}, 2}}});
+    cases.push_back({"turn_on_an_empty_board_makes_the_brain_second",
+                     {{"START 15", {"OK"}},
+                      {"TURN 0,0", {"{fouls}", "{move}"}, 2},
+                      {"TURN 14,14", {"{move}"}, 2}}});
 
     cases.push_back({"malformed_and_illegal_turns",
                      {{"START 15", {"OK"}},
-                      {"TURN 7,7", {"{move}"}, 2},
+                      {"TURN 7,7", {"{fouls}", "{move}"}, 2},
                       {"TURN 7,7", {"ERROR*"}},
                       {"TURN", {"ERROR*"}},
                       {"TURN 7", {"ERROR*"}},
@@ -205,7 +212,7 @@ std::vector<session_case> sessions() {
 
     cases.push_back({"takeback",
                      {{"START 15", {"OK"}},
-                      {"BEGIN", {"7,7"}, 1},
+                      {"BEGIN", {"{fouls}", "7,7"}, 1},
                       {"TAKEBACK 7,7", {"OK"}, 0},
                       {"TAKEBACK 7,7", {"ERROR*"}},
                       {"TURN 7,7", {"{move}"}, 2},
@@ -226,14 +233,14 @@ std::vector<session_case> sessions() {
                                 {"3,3,1", {}},
                                 {"5,4,2", {}},
                                 {"4,4,1", {}},
-                                {"DONE", {"5,6"}, 1}}};
+                                {"DONE", {"{fouls}", "5,6"}, 1}}};
         cases.push_back(reordered);
     }
 
     cases.push_back({"board_colour_from_counts",
                      {{"START 15", {"OK"}},
                       {"BOARD", {}},
-                      {"DONE", {"7,7"}, 1}, // nothing down: the brain starts
+                      {"DONE", {"{fouls}", "7,7"}, 1}, // nothing down: the brain starts
                       {"BOARD", {}},
                       {"7,7,2", {}},
                       {"DONE", {"{move}"}, 2},
@@ -250,7 +257,7 @@ std::vector<session_case> sessions() {
                       {"DONE", {"ERROR*"}}}});
 
     cases.push_back({"board_block_with_a_bad_line_is_rejected_whole",
-                     {{"START 9", {"OK"}},  {"BEGIN", {"4,4"}, 1},
+                     {{"START 9", {"OK"}},  {"BEGIN", {"{fouls}", "4,4"}, 1},
                       {"BOARD", {}},        {"1,1,2", {}},
                       {"1,1", {}},          {"DONE", {"ERROR*"}},
                       {"BOARD", {}},        {"a,b,c", {}},
@@ -273,25 +280,25 @@ std::vector<session_case> sessions() {
                       {"DONE", {"ERROR*"}},
                       {"BOARD", {}},
                       {"1,1,2", {}},
-                      {"done", {"{move}"}, 2}}});
+                      {"done", {"{fouls}", "{move}"}, 2}}});
 
     cases.push_back({"restart_keeps_the_size",
                      {{"START 11", {"OK"}},
-                      {"BEGIN", {"5,5"}},
+                      {"BEGIN", {"{fouls}", "5,5"}},
                       {"RESTART now", {"ERROR*"}},
                       {"RESTART", {"OK"}, 0},
-                      {"BEGIN", {"5,5"}, 1}}});
+                      {"BEGIN", {"{fouls}", "5,5"}, 1}}});
 
     cases.push_back({"start_resets_the_game",
                      {{"START 15", {"OK"}},
                       {"INFO rule 1", {}},
-                      {"BEGIN", {"MESSAGE*", "7,7"}, 1},
+                      {"BEGIN", {"{fouls}", "MESSAGE*", "7,7"}, 1},
                       {"TURN 0,0", {"{move}"}},
                       {"START 9", {"OK"}, 0},
-                      {"TURN 4,4", {"MESSAGE*", "{move}"}, 2},
+                      {"TURN 4,4", {"{fouls}", "MESSAGE*", "{move}"}, 2},
                       {"START 9", {"OK"}, 0},
                       {"INFO rule 4", {}},
-                      {"BEGIN", {"4,4"}, 1}}});
+                      {"BEGIN", {"{fouls}", "4,4"}, 1}}});
 
     cases.push_back({"info_is_silent_and_complaints_wait_for_a_move",
                      {{"START 15", {"OK"}},
@@ -307,12 +314,12 @@ std::vector<session_case> sessions() {
                       {"INFO timeout_turn soon", {}},
                       {"INFO RULE 1", {}},
                       {"TAKEBACK 0,0", {"ERROR*"}},
-                      {"BEGIN", {"MESSAGE*", "MESSAGE*", "7,7"}},
+                      {"BEGIN", {"MESSAGE*", "{fouls}", "MESSAGE*", "7,7"}},
                       {"TURN 0,0", {"{move}"}}}});
 
     {
         session_case full{"full_board_gives_no_move", filled_five_by_five(25)};
-        full.steps.push_back({"DONE", {"ERROR no move left"}, 2});
+        full.steps.push_back({"DONE", {"{fouls}", "ERROR no move left"}, 2});
         cases.push_back(full);
     }
 
@@ -324,9 +331,10 @@ std::vector<session_case> sessions() {
 
     // scope 3 evaluates only around the focus: the brain must pass the
     // last opponent stone, and the centre before any.
-    cases.push_back({"narrow_scope_uses_the_last_move",
-                     {{"START 15", {"OK"}}, {"BEGIN", {"7,7"}}, {"TURN 0,0", {"{move}"}}},
-                     3});
+    cases.push_back(
+        {"narrow_scope_uses_the_last_move",
+         {{"START 15", {"OK"}}, {"BEGIN", {"{fouls}", "7,7"}}, {"TURN 0,0", {"{move}"}}},
+         3});
     return cases;
 }
 
@@ -348,9 +356,9 @@ TEST(pbrain_board, last_empty_cell_is_played_then_nothing_is_left) {
                                (cell % 2 == 0 ? "2" : "1"));
     }
     const auto reply = handle_line(state, "DONE");
-    ASSERT_EQ(reply.size(), 1u);
-    ASSERT_TRUE(reply[0] == "3,4" || reply[0] == "4,4") << reply[0];
-    const std::string other = reply[0] == "3,4" ? "TURN 4,4" : "TURN 3,4";
+    ASSERT_EQ(reply.size(), 2u); // the policy notice, then the move
+    ASSERT_TRUE(reply[1] == "3,4" || reply[1] == "4,4") << reply[1];
+    const std::string other = reply[1] == "3,4" ? "TURN 4,4" : "TURN 3,4";
     EXPECT_EQ(handle_line(state, other), std::vector<std::string>{"ERROR no move left"});
     EXPECT_TRUE(state.game->full());
 }
@@ -361,8 +369,8 @@ TEST(pbrain_turn, refused_when_the_opponent_moved_last) {
     brain_state state;
     handle_line(state, "START 7");
     const auto reply = handle_line(state, "TURN 3,3");
-    ASSERT_EQ(reply.size(), 1u);
-    EXPECT_EQ(handle_line(state, "TAKEBACK " + reply[0]), std::vector<std::string>{"OK"});
+    ASSERT_EQ(reply.size(), 2u);
+    EXPECT_EQ(handle_line(state, "TAKEBACK " + reply[1]), std::vector<std::string>{"OK"});
     const auto refused = handle_line(state, "TURN 0,0");
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_TRUE(starts_with(refused[0], "ERROR ")) << refused[0];
@@ -384,9 +392,9 @@ TEST(pbrain_turn, takeback_of_a_board_stone_out_of_list_order) {
         handle_line(state, line);
     }
     const auto reply = handle_line(state, "DONE");
-    ASSERT_EQ(reply.size(), 1u);
+    ASSERT_EQ(reply.size(), 2u);
     EXPECT_EQ(state.own, 2);
-    EXPECT_EQ(handle_line(state, "TAKEBACK " + reply[0]), std::vector<std::string>{"OK"});
+    EXPECT_EQ(handle_line(state, "TAKEBACK " + reply[1]), std::vector<std::string>{"OK"});
     EXPECT_EQ(handle_line(state, "TAKEBACK 0,0"), std::vector<std::string>{"OK"});
     const auto& game = *state.game;
     ASSERT_EQ(game.moves().size(), 4u);

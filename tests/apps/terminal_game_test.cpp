@@ -1,12 +1,16 @@
-// The terminal game: typed moves, the drawing, and whole games played
-// through string streams.
+// The terminal game: typed moves, the drawing, whole games played through
+// string streams, and the SGF files it saves and loads.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "common/game_record.h"
+#include "common/text.h"
 #include "lanthor_f32.h"
+#include "play/sgf.h"
 #include "play/terminal_game.h"
 
 namespace {
@@ -22,7 +26,7 @@ struct typed_move {
 };
 
 void PrintTo(const typed_move& move, std::ostream* os) {
-    *os << "'" << move.text << "'";
+    *os << "'" << lanthor::apps::printable(move.text) << "'";
 }
 
 class typed_moves : public testing::TestWithParam<typed_move> {};
@@ -34,6 +38,9 @@ TEST_P(typed_moves, parse_on_a_15_board_with_h8_taken) {
     if (GetParam().cell < 0) {
         EXPECT_FALSE(move.cell);
         EXPECT_NE(move.error.find(GetParam().error_part), std::string::npos) << move.error;
+        // Whatever was typed, the reply holds no control character: a typed
+        // escape sequence must not reach the terminal.
+        EXPECT_EQ(lanthor::apps::printable(move.error), move.error);
     } else {
         EXPECT_EQ(move.cell, GetParam().cell);
     }
@@ -50,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
                     typed_move{"h", -1, "neither a move"}, typed_move{"8h", -1, "neither a move"},
                     typed_move{"h8x", -1, "neither"}, typed_move{"-1,3", -1, "neither"},
                     typed_move{"1,2,3", -1, "neither"}, typed_move{"a99999999999", -1, "neither"},
-                    typed_move{"", -1, "neither"}));
+                    typed_move{"", -1, "neither"}, typed_move{"\x1b[2J\x07h8", -1, "'?[2j?h8'"},
+                    typed_move{"h\xc3\xa9"
+                               "8",
+                               -1, "'h??8'"}));
 
 TEST(play_board, drawing_marks_the_last_move) {
     game_record game(5);
@@ -68,63 +78,116 @@ TEST(play_board, drawing_marks_the_last_move) {
     EXPECT_NE(lanthor::play::render_board(game).find("  2 . .[O]. . 2\n"), std::string::npos);
 }
 
-std::string play_game(const std::string& input, const play_options& options) {
+struct game_run {
+    int code;
+    std::string out;
+};
+
+game_run play_game(const std::string& input, const play_options& options) {
     std::istringstream in(input);
     std::ostringstream out;
-    EXPECT_EQ(lanthor::play::run_game(in, out, options), 0);
-    return out.str();
+    const int code = lanthor::play::run_game(in, out, options);
+    return {code, out.str()};
 }
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-TEST(play_game, engine_against_itself_ends_with_a_verdict) {
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// Each drawing has the column letters above and below.
+std::size_t boards_in(const std::string& out, int32_t size) {
+    std::string letters = "   ";
+    for (int32_t x = 0; x < size; ++x) {
+        letters += ' ';
+        letters += static_cast<char>('a' + x);
+    }
+    return count(out, letters + "\n") / 2;
+}
+
+TEST(play_game, engine_against_itself_ends_with_a_verdict_and_a_board_a_move) {
     for (const int32_t size : {5, 7, 9}) {
         play_options options;
         options.size = size;
         options.auto_play = true;
-        const std::string out = play_game("", options);
-        EXPECT_TRUE(contains(out, "Game over after ")) << out;
+        const game_run run = play_game("", options);
+        EXPECT_EQ(run.code, lanthor::play::exit_finished);
+        EXPECT_TRUE(contains(run.out, "Game over after ")) << run.out;
+        const std::size_t moves = count(run.out, " (engine) ");
+        EXPECT_EQ(boards_in(run.out, size), moves + 1); // and the empty board
     }
 }
 
-TEST(play_game, move_cap_stops_the_game) {
+TEST(play_game, quiet_prints_the_moves_and_the_verdict_only) {
+    play_options options;
+    options.size = 9;
+    options.auto_play = true;
+    options.quiet = true;
+    const game_run run = play_game("", options);
+    EXPECT_EQ(run.code, lanthor::play::exit_finished);
+    std::istringstream lines(run.out);
+    std::string line;
+    std::size_t moves = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Game over after ", 0) == 0) {
+            EXPECT_FALSE(std::getline(lines, line)) << "after the verdict: " << line;
+            break;
+        }
+        ++moves;
+        EXPECT_EQ(line.rfind(std::to_string(moves) + ". ", 0), 0u) << line;
+    }
+    EXPECT_GT(moves, 8u);
+}
+
+TEST(play_game, move_cap_stops_the_game_unfinished) {
     play_options options;
     options.auto_play = true;
     options.max_moves = 4;
-    const std::string out = play_game("", options);
-    EXPECT_TRUE(contains(out, "4. O (engine)"));
-    EXPECT_FALSE(contains(out, "5. "));
-    EXPECT_TRUE(contains(out, "Stopped after 4 moves without a result."));
+    const game_run run = play_game("", options);
+    EXPECT_EQ(run.code, lanthor::play::exit_unfinished);
+    EXPECT_TRUE(contains(run.out, "4. O (engine)"));
+    EXPECT_FALSE(contains(run.out, "5. "));
+    EXPECT_TRUE(contains(run.out, "Stopped after 4 moves without a result."));
 }
 
-TEST(play_game, bad_input_gets_a_reason_and_a_new_prompt) {
-    const std::string out = play_game("h8\nh8\nzz\nq1\n\nundo\nundo\nquit\n", {});
-    EXPECT_TRUE(contains(out, "1. X (you) h8 (7,7)"));
-    EXPECT_TRUE(contains(out, "2. O (engine) "));
-    EXPECT_TRUE(contains(out, "h8 (7,7) is already taken\n"));
-    EXPECT_TRUE(contains(out, "'zz' is neither a move"));
-    EXPECT_TRUE(contains(out, "q1 is off the board: columns a to o, rows 1 to 15"));
-    EXPECT_TRUE(contains(out, "Took back 2 moves."));
-    EXPECT_TRUE(contains(out, "Nothing to undo"));
-    EXPECT_TRUE(contains(out, "Game left unfinished after 0 moves."));
+TEST(play_game, bad_input_gets_a_reason_and_the_board_comes_once_a_turn) {
+    const game_run run = play_game("h8\nh8\nzz\nq1\n\nundo\nundo\nquit\n", {});
+    EXPECT_EQ(run.code, lanthor::play::exit_unfinished);
+    EXPECT_TRUE(contains(run.out, "1. X (you) h8 (7,7)"));
+    EXPECT_TRUE(contains(run.out, "2. O (engine) "));
+    EXPECT_TRUE(contains(run.out, "h8 (7,7) is already taken\n"));
+    EXPECT_TRUE(contains(run.out, "'zz' is neither a move"));
+    EXPECT_TRUE(contains(run.out, "q1 is off the board: columns a to o, rows 1 to 15"));
+    EXPECT_TRUE(contains(run.out, "Took back 2 moves."));
+    EXPECT_TRUE(contains(run.out, "Nothing to undo"));
+    EXPECT_TRUE(contains(run.out, "Game left unfinished after 0 moves."));
+    // The empty board, the board after the engine's reply, the board after
+    // the undo; refused lines draw nothing.
+    EXPECT_EQ(boards_in(run.out, 15), 3u);
 }
 
-TEST(play_game, end_of_input_ends_the_game_cleanly) {
+TEST(play_game, end_of_input_ends_the_game_unfinished) {
     play_options options;
     options.human = lanthor::apps::second_player;
-    const std::string out = play_game("help\nhint\n", options);
-    EXPECT_TRUE(contains(out, "1. X (engine) h8 (7,7)"));
-    EXPECT_TRUE(contains(out, "Commands:"));
-    EXPECT_TRUE(contains(out, "Hint: the engine would play "));
-    EXPECT_TRUE(contains(out, "End of input: game left unfinished after 1 moves."));
+    const game_run run = play_game("help\nhint\n", options);
+    EXPECT_EQ(run.code, lanthor::play::exit_unfinished);
+    EXPECT_TRUE(contains(run.out, "1. X (engine) h8 (7,7)"));
+    EXPECT_TRUE(contains(run.out, "Commands:"));
+    EXPECT_TRUE(contains(run.out, "Hint: the engine would play "));
+    EXPECT_TRUE(contains(run.out, "End of input: game left unfinished after 1 moves."));
 }
 
 // The person, as X on a 7 x 7 board, types every cell in index order; the
 // taken ones are refused and the next line is tried. Once the lines run out
 // every cell is taken, so the referee must have ended the game by then.
-TEST(play_game, a_human_game_reaches_the_referee) {
+TEST(play_game, a_human_game_reaches_the_referee_and_ends_finished) {
     std::string input;
     for (int32_t y = 0; y < 7; ++y) {
         for (int32_t x = 0; x < 7; ++x) {
@@ -133,9 +196,195 @@ TEST(play_game, a_human_game_reaches_the_referee) {
     }
     play_options options;
     options.size = 7;
-    const std::string out = play_game(input, options);
-    EXPECT_TRUE(contains(out, "Game over after ")) << out;
+    const game_run run = play_game(input, options);
+    EXPECT_EQ(run.code, lanthor::play::exit_finished);
+    EXPECT_TRUE(contains(run.out, "Game over after ")) << run.out;
+    EXPECT_TRUE(contains(run.out, "The game is over: type undo, new, save FILE or quit."));
 }
+
+// X to move with two of its own stones in a column and two on a diagonal
+// through h8: h8 would be a double three.
+play_options double_three_opening() {
+    play_options options;
+    const auto cell = [](int32_t x, int32_t y) { return x + y * 15; };
+    options.opening = {cell(7, 5), cell(0, 14),  cell(7, 6), cell(14, 0),
+                       cell(8, 8), cell(14, 14), cell(9, 9), cell(0, 0)};
+    options.opening_name = "the test";
+    return options;
+}
+
+TEST(play_game, after_a_foul_undo_takes_it_back_and_play_goes_on) {
+    const game_run run = play_game("h8\nh9\nundo\nb2\nquit\n", double_three_opening());
+    EXPECT_TRUE(contains(run.out, "Loaded 8 moves from the test."));
+    EXPECT_TRUE(contains(run.out, "9. X (you) h8 (7,7)"));
+    EXPECT_TRUE(contains(run.out, "made a double three, a foul"));
+    EXPECT_TRUE(contains(run.out, "The game is over: type undo")); // h9 refused
+    EXPECT_TRUE(contains(run.out, "Took back 1 move."));
+    EXPECT_TRUE(contains(run.out, "9. X (you) b2 (1,1)"));
+    EXPECT_TRUE(contains(run.out, "10. O (engine) "));
+    EXPECT_EQ(run.code, lanthor::play::exit_unfinished);
+}
+
+TEST(play_game, after_the_end_new_starts_again_and_quit_leaves_finished) {
+    const game_run finished = play_game("h8\nquit\n", double_three_opening());
+    EXPECT_EQ(finished.code, lanthor::play::exit_finished);
+    const game_run again = play_game("h8\nnew\nh8\nquit\n", double_three_opening());
+    EXPECT_TRUE(contains(again.out, "New game on a 15x15 board."));
+    EXPECT_TRUE(contains(again.out, "1. X (you) h8 (7,7)"));
+    EXPECT_TRUE(contains(again.out, "2. O (engine) "));
+    EXPECT_EQ(again.code, lanthor::play::exit_unfinished);
+}
+
+TEST(play_game, the_engine_as_x_avoids_the_foul_it_would_choose) {
+    // The second player's four on row 8 can only be stopped at h8, a double
+    // three for X; the engine would play it.
+    play_options options;
+    options.human = lanthor::apps::second_player;
+    const auto cell = [](int32_t x, int32_t y) { return x + y * 15; };
+    options.opening = {cell(7, 5), cell(3, 7), cell(7, 6), cell(4, 7), cell(8, 8),
+                       cell(5, 7), cell(9, 9), cell(6, 7), cell(2, 7), cell(14, 0)};
+    options.opening_name = "the test";
+    const game_run guarded = play_game("quit\n", options);
+    EXPECT_TRUE(contains(guarded.out, "11. X (engine) ")) << guarded.out;
+    EXPECT_FALSE(contains(guarded.out, "11. X (engine) h8 ")) << guarded.out;
+    EXPECT_TRUE(contains(guarded.out, "not its first choice h8 (7,7), a double three"));
+    options.fouls = lanthor::apps::foul_policy::pure;
+    const game_run pure = play_game("", options);
+    EXPECT_TRUE(contains(pure.out, "11. X (engine) h8 (7,7)\n")) << pure.out;
+    EXPECT_EQ(pure.code, lanthor::play::exit_finished);
+}
+
+class play_files : public testing::Test {
+protected:
+    play_files()
+        : dir(std::filesystem::temp_directory_path() /
+              ("lanthor_play_test_" +
+               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    ~play_files() override { std::filesystem::remove_all(dir); }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(play_files, save_writes_sgf_that_reads_back_as_the_same_moves) {
+    const game_run run = play_game("h8\nsave " + path("Game.SGF") + "\nquit\n", {});
+    ASSERT_TRUE(contains(run.out, "Saved 2 moves to ")) << run.out;
+    std::ifstream in(path("Game.SGF"));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("(;FF[4]GM[4]", 0), 0u) << text;
+    EXPECT_TRUE(contains(text, "SZ[15]"));
+    EXPECT_TRUE(contains(text, ";B[hh];W["));
+    EXPECT_FALSE(contains(text, "RE[")); // unfinished
+    const auto read = lanthor::play::from_sgf(text, 5, 26);
+    ASSERT_TRUE(read.game) << read.error;
+    EXPECT_EQ(read.game->size, 15);
+    ASSERT_EQ(read.game->moves.size(), 2u);
+    EXPECT_EQ(read.game->moves[0].x, 7);
+    EXPECT_EQ(read.game->moves[0].y, 7);
+}
+
+TEST_F(play_files, a_finished_game_records_its_result) {
+    game_record game(15);
+    for (const int32_t cell : double_three_opening().opening) {
+        game.play(cell);
+    }
+    game.play(7 + 7 * 15);
+    const std::string text = lanthor::play::to_sgf(game, game.verdict(), {"you", "lanthor_f32"});
+    EXPECT_TRUE(contains(text, "RE[W+F]")) << text;
+    EXPECT_TRUE(contains(text, "double three"));
+}
+
+TEST_F(play_files, save_never_replaces_or_follows_anything) {
+    {
+        std::ofstream existing(path("kept.sgf"));
+        existing << "precious";
+    }
+    std::filesystem::create_symlink(path("nowhere.sgf"), path("link.sgf"));
+    struct refused {
+        std::string name;
+        std::string reason;
+    };
+    for (const refused& r : std::vector<refused>{{path("kept.sgf"), "exists already"},
+                                                 {path("link.sgf"), "exists already"},
+                                                 {path("game.txt"), "must end in .sgf"},
+                                                 {path("a\x1b[0m.sgf"), "control characters"},
+                                                 {"", "needs a file name"},
+                                                 {path("no/such/dir.sgf"), "No such file"}}) {
+        EXPECT_TRUE(contains(lanthor::play::save_new_file(r.name, "(;)"), r.reason)) << r.name;
+    }
+    std::ifstream in(path("kept.sgf"));
+    std::string kept;
+    in >> kept;
+    EXPECT_EQ(kept, "precious");
+    EXPECT_FALSE(std::filesystem::exists(path("nowhere.sgf")));
+    // The echo of a refused name shows no raw control character either.
+    const game_run run = play_game("save " + path("b\x1b[0m.sgf") + "\nquit\n", {});
+    EXPECT_TRUE(contains(run.out, "b?[0m.sgf: a file name must not hold control characters"));
+}
+
+struct sgf_case {
+    std::string name;
+    std::string text;
+    std::string error_part; // empty: read, with `moves` moves
+    std::size_t moves = 0;
+};
+
+void PrintTo(const sgf_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class sgf_reading : public testing::TestWithParam<sgf_case> {};
+
+TEST_P(sgf_reading, reads_the_main_line_or_says_why_not) {
+    const auto read = lanthor::play::from_sgf(GetParam().text, 5, 26);
+    if (GetParam().error_part.empty()) {
+        ASSERT_TRUE(read.game) << read.error;
+        EXPECT_EQ(read.game->moves.size(), GetParam().moves);
+    } else {
+        EXPECT_FALSE(read.game);
+        EXPECT_TRUE(contains(read.error, GetParam().error_part)) << read.error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    play, sgf_reading,
+    testing::Values(sgf_case{"plain", "(;GM[4]SZ[15];B[hh];W[ii];B[hi])", "", 3},
+                    sgf_case{"blanks_comments_and_escapes",
+                             " \n(;FF[4]GM[4]SZ[9]C[a \\] b]\n;B[ee] ;W[ff]C[x\\\\])\n", "", 2},
+                    sgf_case{"no_size_means_15", "(;GM[4];B[oo])", "", 1},
+                    sgf_case{"square_size_form", "(;SZ[9:9];B[aa])", "", 1},
+                    sgf_case{"first_variation_is_the_main_line",
+                             "(;SZ[15];B[hh](;W[ii];B[jj])(;W[aa]))", "", 3},
+                    sgf_case{"second_tree_ignored", "(;SZ[15];B[hh])(;SZ[9];B[aa];W[bb])", "", 1},
+                    sgf_case{"go_record", "(;GM[1]SZ[19];B[pd])", "not a gomoku record"},
+                    sgf_case{"too_big", "(;GM[4]SZ[30])", "board size 30 not supported"},
+                    sgf_case{"rectangle", "(;SZ[15:17])", "not a square board size"},
+                    sgf_case{"setup_stones", "(;SZ[15]AB[aa][bb])", "setup stones (AB)"},
+                    sgf_case{"old_style_setup", "(;SZ[15]AddWhite[aa])", "setup stones (AW)"},
+                    sgf_case{"white_first", "(;SZ[15];W[hh])", "out of turn"},
+                    sgf_case{"two_blacks", "(;SZ[15];B[hh];B[ii])", "out of turn"},
+                    sgf_case{"pass", "(;SZ[15];B[hh];W[])", "a pass"},
+                    sgf_case{"off_the_board", "(;SZ[9];B[jj])", "not a point of the board"},
+                    sgf_case{"taken", "(;SZ[9];B[ee];W[ee])", "taken cell"},
+                    sgf_case{"unclosed_value", "(;SZ[9];B[ee", "without its ']'"},
+                    sgf_case{"unclosed_tree", "(;SZ[9];B[ee]", "')' expected"},
+                    sgf_case{"not_sgf", "hello", "no game tree"},
+                    sgf_case{"empty", "", "no game tree"},
+                    sgf_case{"deep_variations",
+                             [] {
+                                 std::string text;
+                                 for (int i = 0; i < 5000; ++i) {
+                                     text += "(;";
+                                 }
+                                 return text;
+                             }(),
+                             "nested too deep"}),
+    [](const testing::TestParamInfo<sgf_case>& param) { return param.param.name; });
 
 TEST(play_status, every_code_has_a_sentence) {
     using lanthor::apps::describe_status;

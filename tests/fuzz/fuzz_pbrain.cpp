@@ -106,7 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t len) {
     pb::brain_options options;
     options.scope = (mode & 16U) != 0 ? pb::full_scope : narrow_scope;
 
-    pb::session s(options);
+    // Measured once per process, as pbrain-lanthor does at start-up.
+    static const pb::cost_table costs = [] {
+        pb::cost_table table;
+        pb::calibrate(table);
+        return table;
+    }();
+    pb::session s(options, costs);
     const std::string_view bytes(reinterpret_cast<const char*>(data), len);
     for (std::size_t at = std::min<std::size_t>(1, len); at < len;) {
         const std::size_t n = chunk == 0 ? len - at : std::min(chunk, len - at);

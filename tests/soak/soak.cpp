@@ -19,12 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
 #include "lanthor_f32.h"
 
 namespace {
 
 constexpr int exit_fault = 1;
-constexpr int exit_usage = 2;
 constexpr int max_reported_faults = 10;
 
 struct options {
@@ -40,81 +40,81 @@ void print_help() {
     std::printf("Usage: lanthor-soak [--games N] [--min-size A] [--max-size B] [--scope S]\n"
                 "                    [--seed S] [--quiet]\n"
                 "\n"
-                "Plays N engine-against-engine games (default 1000) through the exported\n"
-                "get_best_move and check_game_end of lanthor_f32, on board sizes drawn\n"
-                "uniformly from A to B (default 5 to 25) with the seed S (default 1), the\n"
-                "last move as the evaluation centre and scope S (default 9, the whole board).\n"
-                "Every call is checked: the board restored, the move an empty cell, the\n"
-                "referee's status legal and consistent. A game ends at the first verdict.\n"
+                "Plays engine-against-engine games through the exported get_best_move and\n"
+                "check_game_end of lanthor_f32, the last move as the evaluation centre. Every\n"
+                "call is checked: the board restored, the move an empty cell, the referee's\n"
+                "status legal and consistent. A game ends at the first verdict.\n"
                 "\n"
-                "Prints a summary (games, moves, outcomes, time) and exits 0 when every\n"
-                "check held, 1 on a fault (the first faults are printed), 2 on bad usage.\n"
-                "  --quiet   the summary only, no line per hundred games\n"
-                "  --help    this text\n");
-}
-
-std::optional<long> parse_long(std::string_view text, long lo, long hi) {
-    if (text.empty() || text.size() > 18) {
-        return std::nullopt;
-    }
-    long v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        v = v * 10 + (c - '0');
-    }
-    if (v < lo || v > hi) {
-        return std::nullopt;
-    }
-    return v;
+                "Options:\n"
+                "  --games N      games to play, 1 to 100000000 (default 1000)\n"
+                "  --min-size A   smallest board size, 1 to 200 (default 5)\n"
+                "  --max-size B   largest board size, A to 200 (default 25); each game's size\n"
+                "                 is drawn uniformly from A to B\n"
+                "  --scope S      evaluation scope, 0 to 1000 (default 9: the whole board)\n"
+                "  --seed S       seed of the board sizes (default 1)\n"
+                "  --quiet        the summary only, no line per hundred games\n"
+                "  --version      print the version and exit\n"
+                "  --help, -h     print this text and exit\n"
+                "\n"
+                "Exit codes: 0 every check held, 1 a fault (the first faults are printed),\n"
+                "2 bad arguments.\n");
 }
 
 [[noreturn]] void usage_error(const std::string& message) {
-    std::fprintf(stderr, "lanthor-soak: %s (see --help)\n", message.c_str());
-    std::exit(exit_usage);
+    std::fprintf(stderr, "lanthor-soak: %s (try --help)\n", message.c_str());
+    std::exit(lanthor::apps::exit_usage);
 }
 
 options parse_options(int argc, char** argv) {
+    static constexpr std::array<lanthor::apps::known_option, 8> known{{
+        {"--games", true},
+        {"--min-size", true},
+        {"--max-size", true},
+        {"--scope", true},
+        {"--seed", true},
+        {"--quiet"},
+        {"--version"},
+        {"--help", false, "-h"},
+    }};
+    const auto line = lanthor::apps::read_command_line(argc, argv, known);
+    if (!line.error.empty()) {
+        usage_error(line.error);
+    }
+    if (line.has("--help")) {
+        print_help();
+        std::exit(0);
+    }
+    if (line.has("--version")) {
+        std::printf("lanthor-soak %d.%d.%d\n", LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR,
+                    LANTHOR_VERSION_PATCH);
+        std::exit(0);
+    }
     options opt;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            print_help();
-            std::exit(0);
-        }
-        if (arg == "--quiet") {
-            opt.quiet = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            usage_error("unknown option or missing value: " + std::string(arg));
-        }
-        const std::string_view value = argv[++i];
-        const auto number = [&](long lo, long hi) {
-            const auto v = parse_long(value, lo, hi);
-            if (!v) {
-                usage_error(std::string(arg) + " needs a whole number from " + std::to_string(lo) +
-                            " to " + std::to_string(hi) + ", got '" + std::string(value) + "'");
+    for (const auto& given : line.given) {
+        const auto number = [&given](int64_t lo, int64_t hi) {
+            const auto value = lanthor::apps::read_option_number(given.name, given.value, lo, hi);
+            if (!value.value) {
+                usage_error(value.error);
             }
-            return *v;
+            return *value.value;
         };
-        if (arg == "--games") {
-            opt.games = number(1, 100000000);
-        } else if (arg == "--min-size") {
+        if (given.name == "--quiet") {
+            opt.quiet = true;
+        } else if (given.name == "--games") {
+            opt.games = static_cast<long>(number(1, 100000000));
+        } else if (given.name == "--min-size") {
             opt.min_size = static_cast<int32_t>(number(1, 200));
-        } else if (arg == "--max-size") {
+        } else if (given.name == "--max-size") {
             opt.max_size = static_cast<int32_t>(number(1, 200));
-        } else if (arg == "--scope") {
+        } else if (given.name == "--scope") {
             opt.scope = static_cast<int32_t>(number(0, 1000));
-        } else if (arg == "--seed") {
-            opt.seed = static_cast<uint64_t>(number(0, 999999999999999999L));
-        } else {
-            usage_error("unknown option: " + std::string(arg));
+        } else if (given.name == "--seed") {
+            opt.seed = static_cast<uint64_t>(number(0, 999999999999999999));
         }
     }
     if (opt.min_size > opt.max_size) {
-        usage_error("--min-size is above --max-size");
+        usage_error("--min-size " + std::to_string(opt.min_size) + " is above --max-size " +
+                    std::to_string(opt.max_size));
     }
     return opt;
 }

@@ -309,12 +309,14 @@ TEST(BrainAbuse, ThousandsOfCommands) {
     const brain_run run = run_brain(whole(input));
     expect_clean(run, "20000 commands", input.size());
     const auto lines = lines_of(run.out);
-    // OK, then an about line and an UNKNOWN per round, then OK and a move.
-    ASSERT_EQ(lines.size(), 1U + 2U * rounds + 2U);
+    // OK, then an about line and an UNKNOWN per round, then OK, the game's
+    // policy notice and a move.
+    ASSERT_EQ(lines.size(), 1U + 2U * rounds + 3U);
     EXPECT_EQ(lines.front(), "OK");
     EXPECT_TRUE(starts_with(lines[1], "name="));
     EXPECT_TRUE(starts_with(lines[2], "UNKNOWN"));
-    EXPECT_EQ(lines[lines.size() - 2], "OK");
+    EXPECT_EQ(lines[lines.size() - 3], "OK");
+    EXPECT_TRUE(starts_with(lines[lines.size() - 2], "MESSAGE "));
     EXPECT_EQ(lines.back(), "5,5");
 }
 
@@ -332,13 +334,14 @@ TEST(BrainAbuse, AbsurdBoardSizes) {
     const brain_run run = run_brain(whole(input));
     expect_clean(run, "absurd START sizes", input.size());
     const auto lines = lines_of(run.out);
-    ASSERT_EQ(lines.size(), starts.size() + 3) << run.out;
+    ASSERT_EQ(lines.size(), starts.size() + 4) << run.out;
     for (std::size_t k = 0; k < starts.size(); ++k) {
         EXPECT_TRUE(starts_with(lines[k], "ERROR")) << starts[k] << " -> " << lines[k];
     }
     EXPECT_TRUE(starts_with(lines[starts.size()], "ERROR")) << "BEGIN without a board";
     EXPECT_EQ(lines[starts.size() + 1], "OK");
-    EXPECT_EQ(lines[starts.size() + 2], "7,7");
+    EXPECT_TRUE(starts_with(lines[starts.size() + 2], "MESSAGE ")); // the policy notice
+    EXPECT_EQ(lines[starts.size() + 3], "7,7");
 }
 
 struct cut_case {
@@ -351,8 +354,8 @@ struct cut_case {
 TEST(BrainAbuse, InputClosedMidGame) {
     static const std::vector<cut_case> cases = {
         {"nothing at all", "", 0},
-        {"after two moves", "START 15\nBEGIN\nTURN 8,8\n", 3},
-        {"inside a TURN line", "START 15\nBEGIN\nTURN 8,", 3},
+        {"after two moves", "START 15\nBEGIN\nTURN 8,8\n", 4}, // with the policy notice
+        {"inside a TURN line", "START 15\nBEGIN\nTURN 8,", 4},
         {"inside a BOARD block", "START 15\nBOARD\n7,7,1\n8,8,2\n", 1},
         {"CR without its LF", "START 15\r", 1},
     };
