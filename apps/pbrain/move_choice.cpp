@@ -160,18 +160,32 @@ move_report choose_move(brain_state& state, clock_type::time_point started) {
     if (guarded) {
         report.engine_foul = apps::first_player_foul(game.board_data(), size, report.cell);
     }
-    if (report.engine_foul != 0) {
-        // The engine's own scores on the best board that still fits what
-        // is left of the turn, never a better one than the move itself had.
-        const move_plan plan = plan_move(candidates, size, anchor, state.options.scope, state.costs,
-                                         left(), report.plan.level);
+    if (report.engine_foul != 0 && limited && state.rescoring_costs.empty()) {
+        calibrate_rescoring(state.rescoring_costs);
+    }
+    // The engine's own scores on the best board that still fits what is
+    // left of the turn, never a better one than the move itself had. The
+    // rescoring runs the plain search and costs far more than the move did;
+    // when no board fits, the best point without a foul is played instead.
+    const move_plan rescoring = report.engine_foul != 0
+                                    ? plan_move(candidates, size, anchor, state.options.scope,
+                                                state.rescoring_costs, left(), report.plan.level)
+                                    : move_plan{};
+    if (report.engine_foul != 0 && !rescoring.fits) {
+        if (const auto point_cell =
+                apps::best_point_without_foul(game.board_data(), size, state.options.pick)) {
+            report.cell = *point_cell;
+            report.replaced = true;
+        }
+    } else if (report.engine_foul != 0) {
+        const move_plan& plan = rescoring;
         area_board board(game, plan.area);
         const point focus = engine_focus(game, board, plan.area, anchor);
         const auto engine_started = clock_type::now();
         const auto scores = apps::score_root_moves(board.data(), board.edge(), focus.x, focus.y,
                                                    plan.area.scope, apps::first_player);
-        state.costs.record(board.edge(), plan.area.scope, plan.candidates,
-                           ns_since(engine_started));
+        state.rescoring_costs.record(board.edge(), plan.area.scope, plan.candidates,
+                                     ns_since(engine_started));
         // Fouls are judged on the whole board: a window's edge can cut an
         // overline down to a five.
         const auto is_foul = [&](int32_t cell) {

@@ -7,6 +7,8 @@
 #include "lanthor_f32.h"
 #include "lanthor_f32_ops.h"
 
+#include "common/foul_guard.h"
+
 namespace lanthor::pbrain {
 
 namespace {
@@ -107,20 +109,50 @@ std::optional<double> cost_table::predict_ns(int32_t edge, int32_t scope,
     return per_candidate->ns * premium * static_cast<double>(candidates + 1);
 }
 
-void calibrate(cost_table& costs) {
-    apps::game_record game(calibration_size);
-    for (const apps::point p : calibration_stones) {
-        game.play(game.cell_of(p));
+namespace {
+
+// The fixed position both calibrations run on, with its candidates.
+struct calibration_position {
+    apps::game_record game{calibration_size};
+    apps::point focus{};
+    int32_t candidates = 0;
+
+    calibration_position() {
+        for (const apps::point p : calibration_stones) {
+            game.play(game.cell_of(p));
+        }
+        candidates = candidate_map(game.board_data(), calibration_size).total();
+        focus = game.focus();
     }
-    const candidate_map candidates(game.board_data(), calibration_size);
-    const apps::point focus = game.focus();
+};
+
+template <typename Call>
+void measure_both_scopes(cost_table& costs, calibration_position& position, Call&& call) {
     for (const int32_t scope : {apps::full_scope, narrow_scope}) {
         const auto started = std::chrono::steady_clock::now();
-        get_best_move(game.board_data(), calibration_size, focus.x, focus.y, scope, game.to_move());
+        call(scope);
         const std::chrono::duration<double, std::nano> elapsed =
             std::chrono::steady_clock::now() - started;
-        costs.record(calibration_size, scope, candidates.total(), elapsed.count());
+        costs.record(calibration_size, scope, position.candidates, elapsed.count());
     }
+}
+
+} // namespace
+
+void calibrate(cost_table& costs) {
+    calibration_position position;
+    measure_both_scopes(costs, position, [&position](int32_t scope) {
+        get_best_move(position.game.board_data(), calibration_size, position.focus.x,
+                      position.focus.y, scope, position.game.to_move());
+    });
+}
+
+void calibrate_rescoring(cost_table& costs) {
+    calibration_position position;
+    measure_both_scopes(costs, position, [&position](int32_t scope) {
+        apps::score_root_moves(position.game.board_data(), calibration_size, position.focus.x,
+                               position.focus.y, scope, position.game.to_move());
+    });
 }
 
 candidate_map::candidate_map(const int32_t* board, int32_t size) : size_(size) {

@@ -132,6 +132,12 @@ private:
 // what it cost, so that the first real move already has a measurement.
 void calibrate(cost_table& costs);
 
+// The same for the foul guard's rescoring of the root (apps/common/
+// foul_guard.h), which runs the move choice's root loop through the exported
+// search: that form scores every leaf in full, far dearer than the engine's
+// own move choice, so it has a cost table of its own.
+void calibrate_rescoring(cost_table& costs);
+
 // The empty cells the engine tries at the root, by its own candidate test.
 // A candidate has a stone within two columns and two rows
 // (lanthor_f32_ops.h), so only the 5 x 5 blocks around the stones are

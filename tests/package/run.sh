@@ -218,7 +218,9 @@ do_deb() {
     build_with_cmake "$root/usr" "$work/consumer-cmake"
     build_with_pkg_config "$root/usr" "$work/consumer-pkg-config"
     local reply
-    reply=$(printf 'START 15\nBEGIN\nEND\n' | env -u LD_LIBRARY_PATH "$root/usr/bin/pbrain-lanthor")
+    # The first reply of a game opens with a MESSAGE naming the foul policy.
+    reply=$(printf 'START 15\nBEGIN\nEND\n' | env -u LD_LIBRARY_PATH "$root/usr/bin/pbrain-lanthor" |
+        grep -v '^MESSAGE ')
     [ "$reply" = "$(printf 'OK\n7,7')" ] || fail "the packaged brain answered: $reply"
     if [ -n "${LANTHOR_PKG_PYTHON:-}" ]; then
         check_python_package "$root/usr/lib/python3/dist-packages" "$root/usr/lib/liblanthor_f32.so.1"
