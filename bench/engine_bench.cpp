@@ -4,6 +4,7 @@
 //   lanthor-bench --list              the positions --once accepts
 //   lanthor-bench --once POSITION [--form F] [--scope N] [--player P]
 //                                     one get_best_move, for an instruction count
+//   lanthor-bench --help              every option
 //
 // The benchmarks time get_best_move over two tables: the fixed self-play
 // positions of the signature, and the scaling table (clusters on boards of 15
@@ -12,15 +13,17 @@
 // lanthor_bench_measured_move, which bench/callgrind.sh counts.
 #include <benchmark/benchmark.h>
 
-#include <cerrno>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/board_eval.h"
 #include "analysis/point_eval.h"
+#include "common/command_line.h"
+#include "lanthor_f32.h"
 #include "positions.h"
 #include "search/move_selection.h"
 #if defined(LANTHOR_BENCH_LITERAL)
@@ -153,72 +156,130 @@ const position* find_position(const std::string& name) {
     return nullptr;
 }
 
-void print_usage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: lanthor-bench [Google Benchmark options]\n"
-                 "       lanthor-bench --list\n"
-                 "       lanthor-bench --once POSITION [--form F] [--scope N] [--player P]\n"
-                 "\n"
-                 "  (no option)    time get_best_move on the scaling and the fixed positions,\n"
-                 "                 board and point evaluation on the fixed ones\n"
-                 "  --list         print the names of the positions\n"
-                 "  --once NAME    run one get_best_move on position NAME and exit (for\n"
-                 "                 bench/callgrind.sh); it prints the chosen cell\n"
-                 "  --form F       incremental (default; what the library runs), plain (every\n"
-                 "                 leaf scored in full), or literal (the tests' slow model)\n"
-                 "  --scope N      the scope argument (default 9)\n"
-                 "  --player P     the player to move, 1 or 2 (default 1)\n"
-                 "  --help         this text\n"
-                 "The signature of the engine's answers is printed by lanthor-signature.\n");
+constexpr const char* usage_text =
+    "usage: lanthor-bench [--benchmark_NAME=VALUE ...]\n"
+    "       lanthor-bench --once POSITION [--form F] [--scope N] [--player P]\n"
+    "       lanthor-bench --list | --signature | --version | --help\n"
+    "\n"
+    "Without an option it times get_best_move on the scaling and the fixed\n"
+    "positions, and board and point evaluation on the fixed ones.\n"
+    "\n"
+    "Options:\n"
+    "  --once NAME    run one get_best_move on position NAME, print the chosen\n"
+    "                 cell and exit (for bench/callgrind.sh)\n"
+    "  --form F       with --once: incremental (what the library runs; the\n"
+    "                 default), plain (every leaf scored in full) or literal (the\n"
+    "                 tests' slow model)\n"
+    "  --scope N      with --once: the scope, 0 to 1000 (default 9)\n"
+    "  --player P     with --once: the player to move, 1 or 2 (default 1)\n"
+    "  --list         print the names of the positions and exit\n"
+    "  --signature    print the engine's behaviour signature and exit (as\n"
+    "                 lanthor-signature does)\n"
+    "  --benchmark_*  Google Benchmark's own options, as --benchmark_NAME=VALUE\n"
+    "                 or --benchmark_NAME VALUE\n"
+    "  --version      print the version and exit\n"
+    "  --help, -h     print this text and exit\n"
+    "\n"
+    "Exit status: 0, or 2 for a command line it cannot run with.\n";
+
+[[noreturn]] void usage_error(const std::string& message) {
+    std::fprintf(stderr, "lanthor-bench: %s (try --help)\n", message.c_str());
+    std::exit(lanthor::apps::exit_usage);
 }
 
-bool parse_int(const char* text, int32_t lo, int32_t hi, int32_t& out) {
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno != 0 || value < lo || value > hi) {
-        return false;
+// Google Benchmark's flags that take no value; the others may be given as
+// --benchmark_NAME VALUE, which it reads only as --benchmark_NAME=VALUE.
+bool benchmark_flag_alone(std::string_view name) {
+    for (const std::string_view flag :
+         {"--benchmark_list_tests", "--benchmark_counters_tabular",
+          "--benchmark_report_aggregates_only", "--benchmark_display_aggregates_only",
+          "--benchmark_enable_random_interleaving", "--benchmark_dry_run"}) {
+        if (name == flag) {
+            return true;
+        }
     }
-    out = static_cast<int32_t>(value);
-    return true;
+    return false;
 }
 
-int run_once(int argc, char** argv) {
+struct bench_command {
+    std::vector<std::string> benchmark_args; // for Google Benchmark, argv[0] first
+    lanthor::apps::command_line own;
+};
+
+bench_command split_command_line(int argc, char** argv) {
+    bench_command cmd;
+    cmd.benchmark_args.emplace_back(argv[0]);
+    std::vector<const char*> own_args{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.substr(0, 12) != "--benchmark_") {
+            own_args.push_back(argv[i]);
+            continue;
+        }
+        if (arg.find('=') != std::string_view::npos || benchmark_flag_alone(arg)) {
+            cmd.benchmark_args.emplace_back(arg);
+        } else if (i + 1 < argc) {
+            cmd.benchmark_args.push_back(std::string(arg) + "=" + argv[++i]);
+        } else {
+            usage_error(std::string(arg) + " needs a value");
+        }
+    }
+    static constexpr std::array<lanthor::apps::known_option, 8> known{{
+        {"--once", true},
+        {"--form", true},
+        {"--scope", true},
+        {"--player", true},
+        {"--list"},
+        {"--signature"},
+        {"--version"},
+        {"--help", false, "-h"},
+    }};
+    cmd.own =
+        lanthor::apps::read_command_line(static_cast<int>(own_args.size()), own_args.data(), known);
+    return cmd;
+}
+
+int run_once(const lanthor::apps::command_line& line) {
     const position* pos = nullptr;
     form f = form::incremental;
     int32_t scope = 9;
     int32_t player = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        bool ok = value != nullptr;
-        if (arg == "--once" && ok) {
-            pos = find_position(value);
-            ok = pos != nullptr;
-        } else if (arg == "--form" && ok) {
-            const std::string name = value;
-            ok = name == "incremental" || name == "plain" || name == "literal";
-            f = name == "plain" ? form::plain : name == "literal" ? form::literal : f;
-        } else if (arg == "--scope" && ok) {
-            ok = parse_int(value, -2147483647 - 1, 2147483647, scope);
-        } else if (arg == "--player" && ok) {
-            ok = parse_int(value, 1, 2, player);
+    for (const auto& given : line.given) {
+        const auto number = [&given](int64_t lo, int64_t hi) {
+            const auto value = lanthor::apps::read_option_number(given.name, given.value, lo, hi);
+            if (!value.value) {
+                usage_error(value.error);
+            }
+            return static_cast<int32_t>(*value.value);
+        };
+        if (given.name == "--once") {
+            pos = find_position(given.value);
+            if (pos == nullptr) {
+                usage_error("no position '" + lanthor::apps::printable(given.value) +
+                            "'; --list names them");
+            }
+        } else if (given.name == "--form") {
+            if (given.value != "incremental" && given.value != "plain" &&
+                given.value != "literal") {
+                usage_error("--form " + lanthor::apps::printable(given.value) +
+                            " is not incremental, plain or literal");
+            }
+            f = given.value == "plain"     ? form::plain
+                : given.value == "literal" ? form::literal
+                                           : form::incremental;
+        } else if (given.name == "--scope") {
+            scope = number(0, 1000);
+        } else if (given.name == "--player") {
+            player = number(1, 2);
         } else {
-            ok = false;
+            usage_error(std::string(given.name) + " does not go with --once");
         }
-        if (!ok) {
-            std::fprintf(stderr, "lanthor-bench: bad option or value near '%s'\n", argv[i]);
-            print_usage(stderr);
-            return 2;
-        }
-        ++i;
     }
     std::vector<int32_t> board = pos->board;
     const int32_t move = lanthor_bench_measured_move(static_cast<int>(f), board.data(), pos->size,
                                                      pos->last_x, pos->last_y, scope, player);
     if (move == -2) {
-        std::fprintf(stderr, "lanthor-bench: the literal form is built with the tests only\n");
-        return 2;
+        usage_error("the literal form is built only with the tests");
     }
     std::printf("%d\n", move);
     return 0;
@@ -227,26 +288,59 @@ int run_once(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
-        print_usage(stdout);
+    const bench_command cmd = split_command_line(argc, argv);
+    const lanthor::apps::command_line& line = cmd.own;
+    if (!line.error.empty()) {
+        usage_error(line.error);
+    }
+    if (line.has("--help")) {
+        std::fputs(usage_text, stdout);
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
-        for (const auto* table :
-             {&lanthor::bench::scaling_positions(), &lanthor::bench::fixed_positions()}) {
-            for (const position& pos : *table) {
+    // One mode at a time; --once takes its own options along.
+    const bool once = line.has("--once");
+    for (const std::string_view mode : {"--list", "--signature", "--version"}) {
+        if (line.has(mode) && (line.given.size() > 1 || cmd.benchmark_args.size() > 1)) {
+            usage_error(std::string(mode) + " goes with no other option");
+        }
+    }
+    if (line.has("--version")) {
+        std::printf("lanthor-bench %d.%d.%d\n", LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR,
+                    LANTHOR_VERSION_PATCH);
+        return 0;
+    }
+    if (line.has("--signature")) {
+        std::printf("%s\n", lanthor::bench::engine_signature().c_str());
+        return 0;
+    }
+    if (line.has("--list")) {
+        for (const auto table :
+             {lanthor::bench::scaling_positions, lanthor::bench::fixed_positions}) {
+            for (const position& pos : table()) {
                 std::printf("%s\n", pos.name.c_str());
             }
         }
         return 0;
     }
-    if (argc >= 2 && std::strcmp(argv[1], "--once") == 0) {
-        return run_once(argc, argv);
+    if (once) {
+        if (cmd.benchmark_args.size() > 1) {
+            usage_error("--once goes with no --benchmark_ option");
+        }
+        return run_once(line);
     }
+    if (!line.given.empty()) {
+        usage_error(std::string(line.given.front().name) + " goes only with --once");
+    }
+    std::vector<char*> benchmark_argv;
+    std::vector<std::string> storage = cmd.benchmark_args;
+    for (std::string& arg : storage) {
+        benchmark_argv.push_back(arg.data());
+    }
+    int benchmark_argc = static_cast<int>(benchmark_argv.size());
     register_benchmarks();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 2;
+    benchmark::Initialize(&benchmark_argc, benchmark_argv.data());
+    if (benchmark_argc > 1) {
+        usage_error("unknown option '" + lanthor::apps::printable(benchmark_argv[1]) + "'");
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -10,11 +10,13 @@
 // Built for every configuration, the Windows cross build included, so the
 // same value computed by 32-bit Windows code shows that the wrapping
 // arithmetic and the single-precision steps come out bit for bit alike.
+#include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
+#include "common/command_line.h"
+#include "lanthor_f32.h"
 #include "positions.h"
 #include "search/move_selection.h"
 
@@ -107,23 +109,44 @@ int time_forms() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 1) {
-        std::printf("%s\n", lanthor::bench::engine_signature().c_str());
+    static constexpr std::array<lanthor::apps::known_option, 4> known{{
+        {"--forms"},
+        {"--speed"},
+        {"--version"},
+        {"--help", false, "-h"},
+    }};
+    const auto line = lanthor::apps::read_command_line(argc, argv, known);
+    if (!line.error.empty() || line.given.size() > 1) {
+        std::fprintf(stderr, "lanthor-signature: %s (try --help)\n",
+                     line.error.empty() ? "one option at a time" : line.error.c_str());
+        return lanthor::apps::exit_usage;
+    }
+    if (line.has("--help")) {
+        std::fputs("usage: lanthor-signature [--forms | --speed | --version | --help]\n"
+                   "\n"
+                   "Without an option it prints the hash of the engine's answers on the fixed\n"
+                   "position table, which the tests compare with tests/engine_signature.txt.\n"
+                   "\n"
+                   "Options:\n"
+                   "  --forms        check that the incremental and the plain move choice agree\n"
+                   "                 on every benchmark position (exit status 1 if not)\n"
+                   "  --speed        time both forms on the scaling positions (player 1)\n"
+                   "  --version      print the version and exit\n"
+                   "  --help, -h     print this text and exit\n",
+                   stdout);
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--forms") == 0) {
+    if (line.has("--version")) {
+        std::printf("lanthor-signature %d.%d.%d\n", LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR,
+                    LANTHOR_VERSION_PATCH);
+        return 0;
+    }
+    if (line.has("--forms")) {
         return check_forms();
     }
-    if (argc == 2 && std::strcmp(argv[1], "--speed") == 0) {
+    if (line.has("--speed")) {
         return time_forms();
     }
-    const bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
-    std::fprintf(help ? stdout : stderr,
-                 "usage: lanthor-signature [--forms | --speed]\n"
-                 "  (no option)  print the hash of the engine's answers on the fixed position\n"
-                 "               table, which the tests compare with tests/engine_signature.txt\n"
-                 "  --forms      check that the incremental and the plain move choice agree on\n"
-                 "               every benchmark position (exit status 1 if not)\n"
-                 "  --speed      time both forms on the scaling positions (player 1)\n");
-    return help ? 0 : 2;
+    std::printf("%s\n", lanthor::bench::engine_signature().c_str());
+    return 0;
 }
