@@ -53,6 +53,19 @@ std::optional<int32_t> pick_best(const Entries& entries, Keep keep, tie_pick pic
 
 } // namespace
 
+const char* foul_name(int32_t status) {
+    switch (status) {
+    case LANTHOR_FOUL_OVERLINE:
+        return "an overline";
+    case LANTHOR_FOUL_DOUBLE_THREE:
+        return "a double three";
+    case LANTHOR_FOUL_DOUBLE_FOUR:
+        return "a double four";
+    default:
+        return "a foul";
+    }
+}
+
 int32_t first_player_foul(const int32_t* board, int32_t size, int32_t cell) {
     const int32_t status = check_game_end(board, size, cell % size, cell / size, 0, first_player);
     return is_foul_status(status) ? status : 0;

@@ -37,6 +37,10 @@ enum class foul_policy {
     pure,  // the engine's answer, unchanged
 };
 
+// "an overline", "a double three" or "a double four" for a foul status of
+// the referee; "a foul" for anything else.
+const char* foul_name(int32_t status);
+
 // The referee's verdict on a first-player stone at the empty cell: the foul
 // it makes (LANTHOR_FOUL_OVERLINE, _DOUBLE_THREE, _DOUBLE_FOUR) or 0. A
 // move that makes exactly five wins and is never a foul.

@@ -78,19 +78,6 @@ point engine_focus(const game_record& game, const area_board& board, const engin
     return area.whole(game.size()) ? game.focus() : board.local(anchor);
 }
 
-const char* foul_name(int32_t status) {
-    switch (status) {
-    case LANTHOR_FOUL_OVERLINE:
-        return "an overline";
-    case LANTHOR_FOUL_DOUBLE_THREE:
-        return "a double three";
-    case LANTHOR_FOUL_DOUBLE_FOUR:
-        return "a double four";
-    default:
-        return "a foul";
-    }
-}
-
 std::string ms_text(double ns) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f ms", ns / 1e6);
@@ -221,7 +208,7 @@ std::string describe_move(const brain_state& state, const move_report& report) {
             std::to_string(report.plan.candidates) + " candidates";
     if (report.engine_foul != 0) {
         line += "; the engine's " + coord_text(game, report.engine_cell) + " is " +
-                foul_name(report.engine_foul);
+                apps::foul_name(report.engine_foul);
         if (!report.replaced) {
             line += ", and so is every empty cell";
         } else if (report.replacement) {

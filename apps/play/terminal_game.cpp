@@ -54,17 +54,6 @@ const char* side_name(int32_t player) {
     return player == apps::first_player ? "X" : "O";
 }
 
-const char* foul_name(int32_t status) {
-    switch (status) {
-    case LANTHOR_FOUL_OVERLINE:
-        return "an overline";
-    case LANTHOR_FOUL_DOUBLE_THREE:
-        return "a double three";
-    default:
-        return "a double four";
-    }
-}
-
 std::string board_limits(const game_record& game) {
     // Built by appending: GCC 12 for 32-bit targets warns falsely
     // (-Wrestrict) on some operator+ chains of std::string.
@@ -179,7 +168,7 @@ void terminal_game::play(int32_t cell, const char* who, const apps::guarded_move
          << move_text(game_, cell);
     if (engine != nullptr && engine->replaced()) {
         out_ << ", not its first choice " << move_text(game_, engine->engine_cell) << ", "
-             << foul_name(engine->engine_foul);
+             << apps::foul_name(engine->engine_foul);
     }
     out_ << "\n";
     status_ = game_.verdict();
@@ -241,7 +230,7 @@ void terminal_game::hint() {
     out_ << "Hint: the engine would play " << move_text(game_, move.cell);
     if (move.replaced()) {
         out_ << " (its first choice " << move_text(game_, move.engine_cell) << " is "
-             << foul_name(move.engine_foul) << ")";
+             << apps::foul_name(move.engine_foul) << ")";
     }
     out_ << ".\n";
 }
