@@ -56,33 +56,33 @@ struct fnv1a {
     }
 };
 
-struct cluster_spec {
+struct cluster_shape {
     int32_t size;
     int32_t stones;
     int32_t span; // edge of the square around the centre that holds them
 };
 
-// `spec.stones` stones, the players alternating from the first, on empty
+// `shape.stones` stones, the players alternating from the first, on empty
 // cells drawn from the square; the generator is the table's own, so the
 // boards are the same everywhere.
-position make_cluster(const cluster_spec& spec, uint64_t seed) {
+position make_cluster(const cluster_shape& shape, uint64_t seed) {
     uint64_t state = seed;
     const auto next = [&state](int32_t bound) {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<int32_t>((state >> 33U) % static_cast<uint64_t>(bound));
     };
-    position pos{std::to_string(spec.size) + "x" + std::to_string(spec.size) + "/" +
-                     std::to_string(spec.stones),
-                 spec.size,
-                 std::vector<int32_t>(static_cast<std::size_t>(spec.size * spec.size), 0),
+    position pos{std::to_string(shape.size) + "x" + std::to_string(shape.size) + "/" +
+                     std::to_string(shape.stones),
+                 shape.size,
+                 std::vector<int32_t>(static_cast<std::size_t>(shape.size * shape.size), 0),
                  0,
                  0,
                  1};
-    const int32_t corner = (spec.size - spec.span) / 2;
-    for (int32_t placed = 0; placed < spec.stones;) {
-        const int32_t x = corner + next(spec.span);
-        const int32_t y = corner + next(spec.span);
-        int32_t& cell = pos.board[static_cast<std::size_t>(x + y * spec.size)];
+    const int32_t corner = (shape.size - shape.span) / 2;
+    for (int32_t placed = 0; placed < shape.stones;) {
+        const int32_t x = corner + next(shape.span);
+        const int32_t y = corner + next(shape.span);
+        int32_t& cell = pos.board[static_cast<std::size_t>(x + y * shape.size)];
         if (cell == 0) {
             cell = pos.player;
             pos.player = 3 - pos.player;
@@ -100,14 +100,14 @@ const std::vector<position>& scaling_positions() {
     static const std::vector<position> table = [] {
         std::vector<position> positions;
         uint64_t seed = 101;
-        for (const cluster_spec& spec :
-             {cluster_spec{15, 20, 9}, cluster_spec{15, 40, 11}, cluster_spec{19, 60, 13},
-              cluster_spec{25, 100, 17}, cluster_spec{50, 60, 13}, cluster_spec{100, 60, 13},
+        for (const cluster_shape& shape :
+             {cluster_shape{15, 20, 9}, cluster_shape{15, 40, 11}, cluster_shape{19, 60, 13},
+              cluster_shape{25, 100, 17}, cluster_shape{50, 60, 13}, cluster_shape{100, 60, 13},
               // Small and nearly full boards, where a move costs little
               // either way.
-              cluster_spec{5, 12, 5}, cluster_spec{9, 70, 9}, cluster_spec{15, 210, 15},
-              cluster_spec{100, 3000, 100}}) {
-            positions.push_back(make_cluster(spec, seed++));
+              cluster_shape{5, 12, 5}, cluster_shape{9, 70, 9}, cluster_shape{15, 210, 15},
+              cluster_shape{100, 3000, 100}}) {
+            positions.push_back(make_cluster(shape, seed++));
         }
         positions.back().heavy = true;
         return positions;
