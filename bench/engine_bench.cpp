@@ -305,8 +305,7 @@ int main(int argc, char** argv) {
         }
     }
     if (line.has("--version")) {
-        std::printf("lanthor-bench %d.%d.%d\n", LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR,
-                    LANTHOR_VERSION_PATCH);
+        lanthor::apps::print_version("lanthor-bench");
         return 0;
     }
     if (line.has("--signature")) {

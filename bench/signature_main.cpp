@@ -137,8 +137,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (line.has("--version")) {
-        std::printf("lanthor-signature %d.%d.%d\n", LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR,
-                    LANTHOR_VERSION_PATCH);
+        lanthor::apps::print_version("lanthor-signature");
         return 0;
     }
     if (line.has("--forms")) {

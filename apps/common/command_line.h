@@ -12,12 +12,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "lanthor_f32.h"
 #include "text.h"
 
 namespace lanthor::apps {
@@ -89,6 +91,32 @@ inline command_line read_command_line(int argc, const char* const* argv,
         line.given.push_back(std::move(option));
     }
     return line;
+}
+
+// What --version prints: the program's name and the library's version.
+inline void print_version(const char* program) {
+    std::printf("%s %d.%d.%d\n", program, LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR,
+                LANTHOR_VERSION_PATCH);
+}
+
+// The start every program's main shares: a command line it cannot run with
+// goes to `refuse` (which gives the exit code), --help to `help`, --version
+// to print_version; the exit code then, or nullopt to go on.
+template <typename Refuse, typename Help>
+std::optional<int> answer_common_options(const command_line& line, const char* program,
+                                         Refuse&& refuse, Help&& help) {
+    if (!line.error.empty()) {
+        return refuse(line.error);
+    }
+    if (line.has("--help")) {
+        help();
+        return 0;
+    }
+    if (line.has("--version")) {
+        print_version(program);
+        return 0;
+    }
+    return std::nullopt;
 }
 
 // A whole number given to an option, or why it is not one.

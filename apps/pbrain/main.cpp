@@ -74,17 +74,9 @@ void print_lines(const std::vector<std::string>& lines) {
 
 int main(int argc, char** argv) {
     const apps::command_line line = apps::read_command_line(argc, argv, known_options);
-    if (!line.error.empty()) {
-        return usage_error(line.error);
-    }
-    if (line.has("--help")) {
-        print_help();
-        return 0;
-    }
-    if (line.has("--version")) {
-        std::printf("pbrain-lanthor %d.%d.%d\n", LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR,
-                    LANTHOR_VERSION_PATCH);
-        return 0;
+    if (const auto done =
+            apps::answer_common_options(line, "pbrain-lanthor", usage_error, print_help)) {
+        return *done;
     }
     lanthor::pbrain::brain_options options;
     for (const apps::given_option& option : line.given) {

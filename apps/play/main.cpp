@@ -104,17 +104,9 @@ std::string load_game(const std::string& path, play::play_options& options) {
 
 int main(int argc, char** argv) {
     const apps::command_line line = apps::read_command_line(argc, argv, known_options);
-    if (!line.error.empty()) {
-        return usage_error(line.error);
-    }
-    if (line.has("--help")) {
-        print_help();
-        return 0;
-    }
-    if (line.has("--version")) {
-        std::printf("lanthor-play %d.%d.%d\n", LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR,
-                    LANTHOR_VERSION_PATCH);
-        return 0;
+    if (const auto done =
+            apps::answer_common_options(line, "lanthor-play", usage_error, print_help)) {
+        return *done;
     }
     if (line.has("--auto") && line.has("--human")) {
         return usage_error("--auto and --human exclude each other: with --auto the engine plays "

@@ -77,17 +77,10 @@ options parse_options(int argc, char** argv) {
         {"--help", false, "-h"},
     }};
     const auto line = lanthor::apps::read_command_line(argc, argv, known);
-    if (!line.error.empty()) {
-        usage_error(line.error);
-    }
-    if (line.has("--help")) {
-        print_help();
-        std::exit(0);
-    }
-    if (line.has("--version")) {
-        std::printf("lanthor-soak %d.%d.%d\n", LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR,
-                    LANTHOR_VERSION_PATCH);
-        std::exit(0);
+    const auto refuse = [](const std::string& message) -> int { usage_error(message); };
+    if (const auto done =
+            lanthor::apps::answer_common_options(line, "lanthor-soak", refuse, print_help)) {
+        std::exit(*done);
     }
     options opt;
     for (const auto& given : line.given) {
