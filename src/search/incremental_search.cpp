@@ -95,14 +95,14 @@ private:
 
 // Every array of the move search.
 struct scratch_pieces {
-    int32_t* window_place;
-    int32_t* window_cells;
-    int32_t* bonus;
-    int32_t* root_candidates;
+    int32_t* window_place;    // by coded cell: its place in the window, or -1
+    int32_t* window_cells;    // the window's cells in index order
+    int32_t* bonus;           // by coded cell: the centre bonus
+    int32_t* root_candidates; // the root board's candidates, increasing
     change_scratch changes;
     std::array<eval_snapshot, 2> snapshots;
-    uint8_t* coded;
-    uint8_t* near;
+    uint8_t* coded; // the board being searched
+    uint8_t* near;  // non-zero board cells in the 5 x 5 block around each cell
 };
 
 scratch_pieces carve(scratch_cursor& cursor, int32_t size) {
@@ -130,6 +130,11 @@ scratch_pieces carve(scratch_cursor& cursor, int32_t size) {
     return p;
 }
 
+scratch_pieces carve_from(void* scratch, int32_t size) {
+    scratch_cursor cursor(scratch);
+    return carve(cursor, size);
+}
+
 bool serves(int32_t size, int32_t player) {
     return (player == first_player || player == second_player) && size >= 1 &&
            size <= max_coded_size;
@@ -143,12 +148,21 @@ public:
     root_scores run(int32_t* tie_list, int32_t* scores);
 
 private:
+    // The first and last cells a candidate can lie in; first is past last
+    // when there is none.
+    struct cell_span {
+        int32_t first;
+        int32_t last;
+    };
+
     void set_window(int32_t x, int32_t y, int32_t scope);
     void place(int32_t cell, uint8_t code, bool counts_near);
     void take_back(int32_t cell, bool counts_near);
     void count_near(int32_t cell, int delta);
-    bool candidate(int32_t cell) const { return coded_[cell] == code_empty && near_[cell] != 0; }
-    bool candidate_range(int32_t& lo, int32_t& hi) const;
+    bool candidate(int32_t cell) const {
+        return memory_.coded[cell] == code_empty && memory_.near[cell] != 0;
+    }
+    cell_span candidate_span() const;
     int32_t node(int32_t depth, bool maximizing);
     int32_t leaf();
     void move_second_snapshot(const stone_set& target);
@@ -157,18 +171,11 @@ private:
     coded_layout layout_;
     uint8_t player_;
     uint8_t opponent_;
-    uint8_t* coded_;
-    uint8_t* near_; // non-zero board cells in the 5 x 5 block around each cell
-    int32_t* window_place_;
-    int32_t* window_cells_;
-    int32_t* bonus_;
-    int32_t* root_candidates_; // the root board's candidates, increasing
+    // The arrays, in the caller's scratch. Snapshot 0 is the root board;
+    // snapshot 1 follows the search to where the leaves keep coming back.
+    scratch_pieces memory_;
     int32_t root_candidate_count_ = 0;
     eval_frame frame_{};
-    change_scratch changes_{};
-    // Snapshot 0 is the root board; snapshot 1 follows the search to where
-    // the leaves keep coming back.
-    std::array<eval_snapshot, 2> snapshots_{};
     stone_set second_stones_;
     bool second_valid_ = false;
 
@@ -182,24 +189,14 @@ private:
 
 move_search::move_search(const int32_t* board, int32_t size, int32_t x, int32_t y, int32_t scope,
                          int32_t player, void* scratch)
-    : layout_(make_layout(size)), player_(code_of(player)),
-      opponent_(code_of(opponent_of(player))) {
-    scratch_cursor cursor(scratch);
-    const scratch_pieces pieces = carve(cursor, size);
-    window_place_ = pieces.window_place;
-    window_cells_ = pieces.window_cells;
-    bonus_ = pieces.bonus;
-    root_candidates_ = pieces.root_candidates;
-    changes_ = pieces.changes;
-    snapshots_ = pieces.snapshots;
-    coded_ = pieces.coded;
-    near_ = pieces.near;
+    : layout_(make_layout(size)), player_(code_of(player)), opponent_(code_of(opponent_of(player))),
+      memory_(carve_from(scratch, size)) {
 
-    encode_board(board, layout_, coded_);
-    std::memset(near_, 0, static_cast<std::size_t>(layout_.cells));
+    encode_board(board, layout_, memory_.coded);
+    std::memset(memory_.near, 0, static_cast<std::size_t>(layout_.cells));
     for (int32_t r = 0; r < size; ++r) {
         for (int32_t c = layout_.at(0, r), end = c + size; c < end; ++c) {
-            if (coded_[c] != code_empty) {
+            if (memory_.coded[c] != code_empty) {
                 count_near(c, 1);
             }
         }
@@ -207,14 +204,19 @@ move_search::move_search(const int32_t* board, int32_t size, int32_t x, int32_t 
     for (int32_t r = 0; r < size; ++r) {
         for (int32_t c = layout_.at(0, r), end = c + size; c < end; ++c) {
             if (candidate(c)) {
-                root_candidates_[root_candidate_count_++] = c;
+                memory_.root_candidates[root_candidate_count_++] = c;
             }
         }
     }
     set_window(x, y, scope);
-    frame_ = {layout_, player_, opponent_, window_cells_, window_place_, frame_.window_size,
-              bonus_};
-    take_snapshot(coded_, near_, frame_, snapshots_[0]);
+    frame_ = {layout_,
+              player_,
+              opponent_,
+              memory_.window_cells,
+              memory_.window_place,
+              frame_.window_size,
+              memory_.bonus};
+    take_snapshot(memory_.coded, memory_.near, frame_, memory_.snapshots[0]);
 }
 
 // Every cell's window place (-1 outside the window), and for the window's
@@ -236,7 +238,7 @@ void move_search::set_window(int32_t x, int32_t y, int32_t scope) {
     const int32_t h = layout_.size / 2;
     int32_t n = 0;
     for (int32_t c = 0; c < layout_.cells; ++c) {
-        window_place_[c] = -1;
+        memory_.window_place[c] = -1;
     }
     for (int32_t r = 0; r < layout_.size; ++r) {
         if (!whole && !in_lines(rows, row_count, r)) {
@@ -252,11 +254,11 @@ void move_search::set_window(int32_t x, int32_t y, int32_t scope) {
                 continue;
             }
             const int32_t c = row_start + col;
-            window_place_[c] = n;
-            window_cells_[n++] = c;
-            changes_.slot_of[c] = -1;
+            memory_.window_place[c] = n;
+            memory_.window_cells[n++] = c;
+            memory_.changes.slot_of[c] = -1;
             const int32_t d = wrap_sub(col, h);
-            bonus_[c] = wrap_sub(row_bonus, wrap_mul(centre_bonus_weight, wrap_mul(d, d)));
+            memory_.bonus[c] = wrap_sub(row_bonus, wrap_mul(centre_bonus_weight, wrap_mul(d, d)));
         }
     }
     frame_.window_size = n;
@@ -265,7 +267,7 @@ void move_search::set_window(int32_t x, int32_t y, int32_t scope) {
 void move_search::count_near(int32_t cell, int delta) {
     const int32_t stride = layout_.stride;
     for (int32_t dy = -candidate_reach; dy <= candidate_reach; ++dy) {
-        uint8_t* row = near_ + cell + dy * stride;
+        uint8_t* row = memory_.near + cell + dy * stride;
         for (int32_t dx = -candidate_reach; dx <= candidate_reach; ++dx) {
             row[dx] = static_cast<uint8_t>(row[dx] + delta);
         }
@@ -273,7 +275,7 @@ void move_search::count_near(int32_t cell, int delta) {
 }
 
 void move_search::place(int32_t cell, uint8_t code, bool counts_near) {
-    coded_[cell] = code;
+    memory_.coded[cell] = code;
     if (counts_near) {
         count_near(cell, 1);
     }
@@ -281,25 +283,25 @@ void move_search::place(int32_t cell, uint8_t code, bool counts_near) {
 }
 
 void move_search::take_back(int32_t cell, bool counts_near) {
-    coded_[cell] = code_empty;
+    memory_.coded[cell] = code_empty;
     if (counts_near) {
         count_near(cell, -1);
     }
     --path_.count;
 }
 
-// The first and last cells a candidate can lie in, or false when there is
-// none. Stones placed since the root only take candidates away (the cells
+// Stones placed since the root only take candidates away (the cells
 // they fill) and add the empty cells of their own 5 x 5 blocks, so the first
 // candidate is the first root candidate still empty or the first empty cell
 // of such a block, whichever comes first.
-bool move_search::candidate_range(int32_t& lo, int32_t& hi) const {
+move_search::cell_span move_search::candidate_span() const {
     constexpr int32_t none = std::numeric_limits<int32_t>::max();
     int32_t first = none;
-    int32_t last = root_candidate_count_ > 0 ? root_candidates_[root_candidate_count_ - 1] : -1;
+    int32_t last =
+        root_candidate_count_ > 0 ? memory_.root_candidates[root_candidate_count_ - 1] : -1;
     for (int32_t i = 0; i < root_candidate_count_; ++i) {
-        if (coded_[root_candidates_[i]] == code_empty) {
-            first = root_candidates_[i];
+        if (memory_.coded[memory_.root_candidates[i]] == code_empty) {
+            first = memory_.root_candidates[i];
             break;
         }
     }
@@ -323,15 +325,13 @@ bool move_search::candidate_range(int32_t& lo, int32_t& hi) const {
                 break;
             }
             for (int32_t c = row; c <= row + width && c < first; ++c) {
-                if (coded_[c] == code_empty) {
+                if (memory_.coded[c] == code_empty) {
                     first = c;
                 }
             }
         }
     }
-    lo = first;
-    hi = last;
-    return first != none;
+    return {first, last};
 }
 
 int32_t move_search::node(int32_t depth, bool maximizing) {
@@ -340,12 +340,10 @@ int32_t move_search::node(int32_t depth, bool maximizing) {
     }
     const uint8_t stone = maximizing ? player_ : opponent_;
     int32_t best = maximizing ? -score_bound : score_bound;
-    int32_t lo = 0;
-    int32_t hi = -1;
-    candidate_range(lo, hi);
+    const cell_span span = candidate_span();
     // Below the last ply nobody looks for candidates again.
     const bool counts_near = depth + 1 < leaf_depth;
-    for (int32_t c = lo; c <= hi; ++c) {
+    for (int32_t c = span.first; c <= span.last; ++c) {
         if (!candidate(c)) {
             continue;
         }
@@ -387,18 +385,20 @@ int32_t move_search::leaf() {
     previous_leaf_ = path_;
     have_previous_leaf_ = true;
     if (from_second < from_root) {
-        return evaluate_from(coded_, frame_, snapshots_[1], changes.data(), from_second, changes_);
+        return evaluate_from(memory_.coded, frame_, memory_.snapshots[1], changes.data(),
+                             from_second, memory_.changes);
     }
     const int32_t n = differences(stone_set{}, path_, changes);
-    return evaluate_from(coded_, frame_, snapshots_[0], changes.data(), n, changes_);
+    return evaluate_from(memory_.coded, frame_, memory_.snapshots[0], changes.data(), n,
+                         memory_.changes);
 }
 
 void move_search::copy_root_snapshot() {
-    const eval_snapshot& root = snapshots_[0];
-    eval_snapshot& second = snapshots_[1];
+    const eval_snapshot& root = memory_.snapshots[0];
+    eval_snapshot& second = memory_.snapshots[1];
     const auto places = static_cast<std::size_t>(frame_.window_size);
     for (std::size_t k = 0; k < places; ++k) {
-        const int32_t cell = window_cells_[k];
+        const int32_t cell = memory_.window_cells[k];
         second.packs[cell] = root.packs[cell];
         second.scores[cell] = root.scores[cell];
     }
@@ -419,7 +419,7 @@ void move_search::move_second_snapshot(const stone_set& target) {
     for (int32_t i = 0; i < path_.count; ++i) {
         const placed& s = path_.stones[static_cast<std::size_t>(i)];
         if (target.find(s.cell) == nullptr) {
-            coded_[s.cell] = code_empty;
+            memory_.coded[s.cell] = code_empty;
             lifted.stones[static_cast<std::size_t>(lifted.count++)] = s;
         }
     }
@@ -429,19 +429,20 @@ void move_search::move_second_snapshot(const stone_set& target) {
         copy_root_snapshot();
         n = differences(stone_set{}, target, changes);
     }
-    advance_snapshot(coded_, frame_, snapshots_[1], changes.data(), n, changes_);
+    advance_snapshot(memory_.coded, frame_, memory_.snapshots[1], changes.data(), n,
+                     memory_.changes);
     second_stones_ = target;
     second_valid_ = true;
     for (int32_t i = 0; i < lifted.count; ++i) {
         const placed& s = lifted.stones[static_cast<std::size_t>(i)];
-        coded_[s.cell] = s.code;
+        memory_.coded[s.cell] = s.code;
     }
 }
 
 root_scores move_search::run(int32_t* tie_list, int32_t* scores) {
     root_scores root{-score_bound, 0, 0, 0};
     for (int32_t i = 0; i < root_candidate_count_; ++i) {
-        const int32_t c = root_candidates_[i];
+        const int32_t c = memory_.root_candidates[i];
         place(c, player_, true);
         const int32_t v = node(1, false);
         take_back(c, true);
