@@ -24,6 +24,11 @@
  * process starts anew and seeds itself on its first draw.
  *
  * Calling convention: plain C (cdecl on 32-bit x86), undecorated names.
+ *
+ * Extensions: get_best_move and check_game_end here, and the seven analysis
+ * operations of lanthor_f32_ops.h, are the library's original nine entry
+ * points, with their original names, arguments and answers. Functions named
+ * lanthor_* are extensions of this library, not among the nine.
  */
 #ifndef LANTHOR_F32_H
 #define LANTHOR_F32_H
@@ -36,6 +41,25 @@
 /* major * 10000 + minor * 100 + patch, for compile-time comparisons */
 #define LANTHOR_VERSION_NUMBER                                                                     \
     (LANTHOR_VERSION_MAJOR * 10000 + LANTHOR_VERSION_MINOR * 100 + LANTHOR_VERSION_PATCH)
+
+/*
+ * What hosts need to know of the engine. The library checks each of these
+ * against its own constants when it is built, so they cannot drift apart.
+ */
+#define LANTHOR_EMPTY_CELL 0    /* cell values of the board */
+#define LANTHOR_FIRST_PLAYER 1  /* the restricted side, who moves first */
+#define LANTHOR_SECOND_PLAYER 2 /* the other side; the opponent of player p is 3 - p */
+/* The largest edge: size * size must fit in a signed 32-bit cell count. */
+#define LANTHOR_MAX_SIZE 46340
+/* A scope of this or less evaluates only the 3 x 3 block around (x, y). */
+#define LANTHOR_NARROW_SCOPE 5
+/* A scope that evaluates the whole board (any scope above LANTHOR_NARROW_SCOPE does). */
+#define LANTHOR_WHOLE_SCOPE 100
+/* Every score the search gives lies in [-LANTHOR_SCORE_BOUND, LANTHOR_SCORE_BOUND]; a
+ * node with no move to try scores a bound itself. */
+#define LANTHOR_SCORE_BOUND 2000000
+/* A root candidate is an empty cell within this many columns and rows of a non-empty one. */
+#define LANTHOR_CANDIDATE_REACH 2
 
 #if defined(_WIN32)
 #if defined(LANTHOR_BUILDING_LIBRARY)
@@ -108,6 +132,32 @@ LANTHOR_API int32_t LANTHOR_CALL get_best_move(int32_t* board, int32_t size, int
  */
 LANTHOR_API int32_t LANTHOR_CALL check_game_end(const int32_t* board, int32_t size, int32_t x,
                                                 int32_t y, int32_t scope, int32_t player);
+
+/*
+ * lanthor_root_scores (an extension, not one of the original nine): how the
+ * move choice of get_best_move rates every cell it tries.
+ *
+ * board   read only, and unchanged after the call.
+ * size, x, y, scope, player
+ *         as for get_best_move.
+ * scores  written: size * size cells. For every root candidate of
+ *         get_best_move with the same arguments, the score its root loop
+ *         gives that cell: the search of the three plies below it with the
+ *         alpha and beta that all of the call's searches share, so a score
+ *         says how the engine ranked the cell, not the cell's exact worth.
+ *         LANTHOR_SCORE_MIN in every other cell.
+ *
+ * The cells with the highest score are exactly those get_best_move picks
+ * among at random. This call draws no random number.
+ *
+ * Returns the number of candidates (0 on an empty or full board), or -1 for a
+ * size get_best_move refuses or when no working memory could be had; scores
+ * is then left as it was. Memory, threads and stack: as for get_best_move.
+ */
+#define LANTHOR_SCORE_MIN INT32_MIN /* a cell the move choice does not try */
+LANTHOR_API int32_t LANTHOR_CALL lanthor_root_scores(const int32_t* board, int32_t size, int32_t x,
+                                                     int32_t y, int32_t scope, int32_t player,
+                                                     int32_t* scores);
 
 #ifdef __cplusplus
 }

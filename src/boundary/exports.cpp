@@ -1,14 +1,27 @@
-// The nine exported functions. Each one only turns its C arguments into
-// values and forwards to the engine; nothing else belongs here.
+// The exported functions: the nine original entry points and the lanthor_*
+// extensions. Each one only turns its C arguments into values and forwards
+// to the engine; nothing else belongs here.
 #include "lanthor_f32.h"
 #include "lanthor_f32_ops.h"
 
 #include "analysis/board_eval.h"
 #include "analysis/line_scan.h"
 #include "analysis/point_eval.h"
+#include "board/board.h"
 #include "referee/game_end.h"
 #include "search/move_selection.h"
 #include "search/tree_search.h"
+
+// What the public header tells hosts is what the engine does.
+static_assert(LANTHOR_EMPTY_CELL == lanthor::empty_cell);
+static_assert(LANTHOR_FIRST_PLAYER == lanthor::first_player);
+static_assert(LANTHOR_SECOND_PLAYER == lanthor::second_player);
+static_assert(LANTHOR_MAX_SIZE == lanthor::max_board_size);
+static_assert(LANTHOR_NARROW_SCOPE == lanthor::narrow_scope_limit);
+static_assert(LANTHOR_WHOLE_SCOPE > lanthor::narrow_scope_limit);
+static_assert(LANTHOR_SCORE_BOUND == lanthor::score_bound);
+static_assert(LANTHOR_CANDIDATE_REACH == lanthor::candidate_reach);
+static_assert(LANTHOR_SCORE_MIN == lanthor::int32_min);
 
 extern "C" {
 
@@ -74,6 +87,12 @@ LANTHOR_API int32_t LANTHOR_CALL __lanthor_ai_MOD_is_candidate(const int32_t* bo
                                                                const int32_t* size,
                                                                const int32_t* i) {
     return lanthor::is_candidate(board, *size, *i);
+}
+
+LANTHOR_API int32_t LANTHOR_CALL lanthor_root_scores(const int32_t* board, int32_t size, int32_t x,
+                                                     int32_t y, int32_t scope, int32_t player,
+                                                     int32_t* scores) {
+    return lanthor::root_candidate_scores(board, size, x, y, scope, player, scores);
 }
 
 } // extern "C"

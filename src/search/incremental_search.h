@@ -20,8 +20,8 @@ std::size_t incremental_scratch_bytes(int32_t size, int32_t player);
 
 // score_root_moves, the same results, with `scratch` of
 // incremental_scratch_bytes(size, player) bytes, aligned for int32. When
-// `scores` is not null it receives every root candidate's score, in index
-// order (room for size * size entries).
+// `scores` is not null it receives every root candidate's score at the
+// candidate's index (room for size * size entries).
 root_scores score_root_moves_incremental(const int32_t* board, int32_t size, int32_t x, int32_t y,
                                          int32_t scope, int32_t player, int32_t* tie_list,
                                          void* scratch, int32_t* scores = nullptr);

@@ -1,5 +1,6 @@
 #include "search/move_selection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -123,6 +124,44 @@ int32_t get_best_move(int32_t* board, int32_t size, int32_t x, int32_t y, int32_
         return (size / 2) * (size + 1);
     }
     return -1;
+}
+
+int32_t root_candidate_scores(const int32_t* board, int32_t size, int32_t x, int32_t y,
+                              int32_t scope, int32_t player, int32_t* scores) {
+    if (!playable_size(size)) {
+        return -1;
+    }
+    const std::size_t ties_bytes = tie_list_bytes(size);
+    if (ties_bytes == 0) {
+        return -1;
+    }
+    // As for get_best_move, one allocation: the tie list with the scratch
+    // behind it, or else with a copy of the board for the plain form, which
+    // tries its stones on the board it is given.
+    const auto cells = static_cast<std::size_t>(cell_count(size));
+    const std::size_t scratch_bytes = incremental_scratch_bytes(size, player);
+    std::unique_ptr<void, free_deleter> buffer(
+        scratch_bytes > 0 ? std::malloc(ties_bytes + scratch_bytes) : nullptr);
+    const bool incremental = buffer != nullptr;
+    if (!incremental) {
+        buffer.reset(std::malloc(ties_bytes + cells * sizeof(int32_t)));
+        if (!buffer) {
+            return -1;
+        }
+    }
+    auto* tie_list = static_cast<int32_t*>(buffer.get());
+    unsigned char* rest = static_cast<unsigned char*>(buffer.get()) + ties_bytes;
+    std::fill(scores, scores + cells, int32_min);
+    root_scores root{};
+    if (incremental) {
+        root =
+            score_root_moves_incremental(board, size, x, y, scope, player, tie_list, rest, scores);
+    } else {
+        auto* copy = reinterpret_cast<int32_t*>(rest);
+        std::copy(board, board + cells, copy);
+        root = score_root_moves_plain(copy, size, x, y, scope, player, tie_list, scores);
+    }
+    return root.candidates;
 }
 
 } // namespace lanthor

@@ -16,8 +16,8 @@ using unit_draw = float (*)();
 // board is restored before returning. This form places the stones on the
 // host's board and scores every leaf in full: it serves every input, and is
 // the yardstick the incremental form is measured and checked against. When
-// `scores` is not null it receives every root candidate's score, in index
-// order.
+// `scores` is not null it receives every root candidate's score at the
+// candidate's index; other cells are not written.
 root_scores score_root_moves_plain(int32_t* board, int32_t size, int32_t x, int32_t y,
                                    int32_t scope, int32_t player, int32_t* tie_list,
                                    int32_t* scores = nullptr);
@@ -36,5 +36,13 @@ int32_t pick_tie(int32_t count, float r);
 // draw is called once when there is a candidate, never otherwise.
 int32_t get_best_move(int32_t* board, int32_t size, int32_t x, int32_t y, int32_t scope,
                       int32_t player, unit_draw draw = draw_unit);
+
+// Every root candidate's score of the move choice with these arguments, at
+// its index in `scores` (size * size cells), and int32_min in every other
+// cell. Returns the number of candidates, or -1 (and writes nothing) for an
+// unplayable size or when no working memory could be had. The board is only
+// read; nothing is drawn.
+int32_t root_candidate_scores(const int32_t* board, int32_t size, int32_t x, int32_t y,
+                              int32_t scope, int32_t player, int32_t* scores);
 
 } // namespace lanthor

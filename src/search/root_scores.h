@@ -15,11 +15,12 @@ struct root_scores {
 
 // Counts root candidate `cell` with score `v`: a better score starts the tie
 // list afresh, an equal one joins it (so the first candidate always enters,
-// whatever it scores). `scores`, when not null, gets every score in order.
+// whatever it scores). `scores`, when not null, gets the score at the
+// cell's host index.
 inline void record_root_move(root_scores& root, int32_t* tie_list, int32_t* scores, int32_t cell,
                              int32_t v) {
     if (scores != nullptr) {
-        scores[root.candidates] = v;
+        scores[cell] = v;
     }
     ++root.candidates;
     if (v > root.best) {

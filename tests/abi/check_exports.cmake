@@ -1,6 +1,7 @@
-# Fails unless the library's dynamic symbol table defines exactly the nine
-# functions of the public headers. Version-node markers (absolute symbols the
-# linker adds for a named version) are the only other entries allowed.
+# Fails unless the library's dynamic symbol table defines exactly the
+# functions of the public headers: the nine entry points and the lanthor_*
+# extensions. Version-node markers (absolute symbols the linker adds for a
+# named version) are the only other entries allowed.
 #
 #   cmake -DNM=<nm> -DLIBRARY=<liblanthor_f32.so> -P check_exports.cmake
 if(NOT NM OR NOT LIBRARY)
@@ -16,7 +17,8 @@ set(expected
     __lanthor_ai_MOD_get_line_five
     __lanthor_ai_MOD_check_line
     __lanthor_ai_MOD_get_line_info
-    __lanthor_ai_MOD_is_candidate)
+    __lanthor_ai_MOD_is_candidate
+    lanthor_root_scores)
 
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
     OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)
@@ -60,7 +62,7 @@ endforeach()
 if(unexpected OR missing)
     list(JOIN unexpected "\n  " unexpected_text)
     list(JOIN missing "\n  " missing_text)
-    message(FATAL_ERROR "export table of ${LIBRARY} differs from the nine functions\n"
+    message(FATAL_ERROR "export table of ${LIBRARY} differs from the exported functions\n"
         "unexpected:\n  ${unexpected_text}\nmissing:\n  ${missing_text}")
 endif()
 list(LENGTH found count)

@@ -48,10 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t len) {
     LANTHOR_FUZZ_CHECK(fast.candidates == plain.candidates);
     LANTHOR_FUZZ_CHECK(fast.evaluations == plain.evaluations);
     LANTHOR_FUZZ_CHECK(fast.ties == plain.ties);
-    for (int32_t i = 0; i < fast.candidates; ++i) {
-        LANTHOR_FUZZ_CHECK(scores[static_cast<std::size_t>(i)] ==
-                           plain_scores[static_cast<std::size_t>(i)]);
-    }
+    LANTHOR_FUZZ_CHECK(scores == plain_scores);
     for (int32_t i = 0; i < fast.ties; ++i) {
         LANTHOR_FUZZ_CHECK(ties[static_cast<std::size_t>(i)] ==
                            plain_ties[static_cast<std::size_t>(i)]);

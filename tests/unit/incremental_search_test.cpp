@@ -348,7 +348,6 @@ move_choice plain_choice(random_position& p, int32_t x, int32_t y, int32_t scope
     m.root = lanthor::score_root_moves_plain(p.cells.data(), p.size, x, y, scope, player,
                                              m.ties.data(), m.scores.data());
     m.ties.resize(static_cast<std::size_t>(m.root.ties));
-    m.scores.resize(static_cast<std::size_t>(m.root.candidates));
     return m;
 }
 
@@ -359,7 +358,6 @@ move_choice incremental_choice(const random_position& p, int32_t x, int32_t y, i
     m.root = lanthor::score_root_moves_incremental(p.cells.data(), p.size, x, y, scope, player,
                                                    m.ties.data(), scratch.data(), m.scores.data());
     m.ties.resize(static_cast<std::size_t>(m.root.ties));
-    m.scores.resize(static_cast<std::size_t>(m.root.candidates));
     return m;
 }
 

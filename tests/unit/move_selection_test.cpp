@@ -2,9 +2,12 @@
 // random pick among tied cells, driven through a chosen draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <random>
 #include <vector>
 
 #if defined(__linux__)
@@ -13,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "board/wrapping.h"
 #include "lanthor_test/board_rows.h"
 #include "oracle.h"
 #include "search/move_selection.h"
@@ -317,5 +321,70 @@ TEST(MoveChoice, RunsOnASmallStack) {
     EXPECT_EQ(call.move, expected);
 }
 #endif
+
+// Every root candidate's score, as the plain root loop of the model gives
+// it, at the candidate's cell; the best-scored cells are what get_best_move
+// picks among: the first of them for the smallest draw, the last for the
+// largest. Players 0 and 3 and boards with stray values run the plain form.
+TEST(RootCandidateScores, AreThoseOfTheRootLoopOnRandomBoards) {
+    const int32_t scopes[] = {-3, 3, 5, 6, 9, 100};
+    for (int n = 0; n < 600; ++n) {
+        std::mt19937 rng(7000u + static_cast<uint32_t>(n));
+        const int32_t size = 1 + static_cast<int32_t>(rng() % 18);
+        const double density =
+            std::uniform_real_distribution<double>(0.0, n % 4 == 0 ? 1.0 : 0.3)(rng);
+        std::vector<int32_t> board =
+            oracle::random_board(rng, size, density, n % 5 == 0 ? 0.05 : 0.0);
+        const int32_t player = n % 25 == 24 ? static_cast<int32_t>(rng() % 2) * 3 : 1 + n % 2;
+        const int32_t scope = scopes[rng() % 6];
+        const int32_t x = static_cast<int32_t>(rng() % static_cast<uint32_t>(size + 2)) - 1;
+        const int32_t y = static_cast<int32_t>(rng() % static_cast<uint32_t>(size + 2)) - 1;
+        SCOPED_TRACE(testing::Message() << "board " << n << " size " << size << " scope " << scope
+                                        << " player " << player);
+        const std::vector<int32_t> before = board;
+        std::vector<int32_t> scores(board.size(), 12345);
+        const int32_t count =
+            lanthor::root_candidate_scores(board.data(), size, x, y, scope, player, scores.data());
+        ASSERT_EQ(board, before);
+
+        std::vector<int32_t> model_board = board;
+        const oracle::root_result model =
+            oracle::score_root_moves(model_board.data(), size, x, y, scope, player);
+        ASSERT_EQ(count, static_cast<int32_t>(model.candidates.size()));
+        std::vector<int32_t> expected(board.size(), lanthor::int32_min);
+        for (std::size_t k = 0; k < model.candidates.size(); ++k) {
+            expected[static_cast<std::size_t>(model.candidates[k])] = model.scores[k];
+        }
+        ASSERT_EQ(scores, expected);
+        if (count == 0) {
+            continue;
+        }
+        const int32_t best = *std::max_element(scores.begin(), scores.end());
+        std::vector<int32_t> top;
+        for (std::size_t i = 0; i < scores.size(); ++i) {
+            if (scores[i] == best) {
+                top.push_back(static_cast<int32_t>(i));
+            }
+        }
+        ASSERT_EQ(top, model.ties);
+        EXPECT_EQ(lanthor::get_best_move(board.data(), size, x, y, scope, player, draw_zero),
+                  top.front());
+        EXPECT_EQ(lanthor::get_best_move(board.data(), size, x, y, scope, player, draw_largest),
+                  top.back());
+    }
+}
+
+TEST(RootCandidateScores, EmptyAndRefusedBoards) {
+    test_board empty = empty_board(9);
+    std::vector<int32_t> scores(81, 7);
+    EXPECT_EQ(lanthor::root_candidate_scores(empty.data(), 9, 4, 4, 9, 1, scores.data()), 0);
+    EXPECT_EQ(scores, std::vector<int32_t>(81, lanthor::int32_min));
+    // Sizes get_best_move refuses write nothing.
+    for (int32_t size : {0, -1, 46341, std::numeric_limits<int32_t>::min()}) {
+        int32_t cell = 7;
+        EXPECT_EQ(lanthor::root_candidate_scores(&cell, size, 0, 0, 9, 1, &cell), -1) << size;
+        EXPECT_EQ(cell, 7);
+    }
+}
 
 } // namespace

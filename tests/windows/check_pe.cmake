@@ -1,6 +1,7 @@
 # Reads the PE tables of lanthor_f32.dll with objdump and checks them.
 #   cmake -DOBJDUMP=<objdump> -DDLL=<lanthor_f32.dll> -DMODE=exports|imports -P check_pe.cmake
-# exports: the export names are exactly the nine entry points, undecorated
+# exports: the export names are exactly the nine entry points and the
+#          lanthor_* extensions, undecorated
 #          (a leading underscore or an @N suffix would break hosts that look
 #          them up by their plain names).
 # imports: every imported DLL is part of Windows itself, so the DLL runs on
@@ -29,7 +30,8 @@ if(MODE STREQUAL "exports")
         __lanthor_ai_MOD_is_candidate
         __lanthor_ai_MOD_search
         check_game_end
-        get_best_move)
+        get_best_move
+        lanthor_root_scores)
     # The name table follows "[Ordinal/Name Pointer] Table", one
     # "\t[   n] name" line per export, up to the next blank line.
     set(_in_table OFF)
@@ -53,11 +55,11 @@ if(MODE STREQUAL "exports")
         list(REMOVE_ITEM _missing ${_got})
     endif()
     list(LENGTH _got _count)
-    if(_extra OR _missing OR NOT _count EQUAL 9)
+    if(_extra OR _missing OR NOT _count EQUAL 10)
         message(FATAL_ERROR "FAIL: export table of ${DLL}\n"
             "  unexpected: ${_extra}\n  missing: ${_missing}\n  names seen: ${_count}")
     endif()
-    message(STATUS "PASS: exactly the nine undecorated exports")
+    message(STATUS "PASS: exactly the ten undecorated exports")
 elseif(MODE STREQUAL "imports")
     set(_got)
     foreach(_line IN LISTS _lines)
