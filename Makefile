@@ -2,7 +2,7 @@
 # The builds themselves are described by CMakePresets.json; this file only
 # strings the presets together.
 
-.PHONY: all demo check check-release check-asan check-tsan check-windows check-fuzz check-web web clean
+.PHONY: all demo play check check-release check-asan check-tsan check-windows check-fuzz check-web web clean
 
 # The CMake builds run make again below this one; without this every one of
 # their steps would be framed by "Entering directory" lines.
@@ -12,36 +12,49 @@ all:
 	cmake --preset release
 	cmake --build --preset release
 
-demo: all
-	./build/release/apps/lanthor-play --auto --size 15
+# The library and the host programs alone (the demo preset: no GoogleTest,
+# no Google Benchmark), then one engine-against-engine game, a line a move.
+demo: build/demo/apps/lanthor-play
+	./build/demo/apps/lanthor-play --auto --quiet --size 15
+
+# A game against the engine in this terminal: you play X.
+play: build/demo/apps/lanthor-play
+	./build/demo/apps/lanthor-play
+
+build/demo/apps/lanthor-play: FORCE
+	@bash tests/run_stage.sh demo-build 'build the library and the host programs' \
+		sh -c 'cmake --preset demo && cmake --build --preset demo'
+
+.PHONY: FORCE
+FORCE:
 
 check: check-release check-asan check-tsan check-windows check-fuzz check-web
 	@bash tests/summary.sh release asan tsan mingw emscripten
 
+# Each stage prints one line (tests/run_stage.sh) and keeps its whole output
+# in build/logs/; LANTHOR_CHECK_VERBOSE=1 prints everything as it comes.
+STAGE = bash tests/run_stage.sh
+
 # One stage a preset: configure, build, run its CTest suite.
 check-release check-asan check-tsan: check-%:
-	@printf '\n=== %s: configure, build and test the %s preset ===\n' '$@' '$*'
-	cmake --preset $*
-	cmake --build --preset $*
-	ctest --preset $*
+	@$(STAGE) $@ 'the $* preset: configure, build, test' \
+		sh -c 'cmake --preset $* && cmake --build --preset $* && ctest --preset $*'
 
 # The 32-bit Windows DLL under Wine; skipped when the cross compiler or Wine
 # is missing.
 check-windows:
-	@printf '\n=== %s: the 32-bit Windows DLL under Wine ===\n' '$@'
-	bash tests/windows/run.sh
+	@$(STAGE) $@ 'the 32-bit Windows DLL under Wine' bash tests/windows/run.sh
 
 # Each fuzz target for a short bounded time, several targets at once (each
 # still gets its full time; FUZZ_JOBS=1 runs them one after another).
 check-fuzz:
-	@printf '\n=== %s: each fuzz target for a short time ===\n' '$@'
-	FUZZ_JOBS=$${FUZZ_JOBS:-$$(n=$$(nproc); echo $$((n < 5 ? n : 5)))} bash tests/fuzz/run.sh
+	@$(STAGE) $@ 'each fuzz target for a short time' \
+		env FUZZ_JOBS=$${FUZZ_JOBS:-$$(n=$$(nproc); echo $$((n < 5 ? n : 5)))} bash tests/fuzz/run.sh
 
 # The WebAssembly module, its JavaScript package and the page, under Node.js
 # and in headless Chromium; skipped when emscripten or Node.js is missing.
 check-web:
-	@printf '\n=== %s: the WebAssembly module under Node.js and in Chromium ===\n' '$@'
-	bash tests/web/run.sh
+	@$(STAGE) $@ 'WebAssembly under Node.js and in Chromium' bash tests/web/run.sh
 
 # Builds the page and serves it on http://127.0.0.1:$(WEB_PORT)/, on the
 # loopback interface only.

@@ -10,3 +10,5 @@ for preset in "$@"; do
     total=$((total + ${n:-0}))
 done
 echo "check: ${total} passed, 0 failed"
+[ -d build/logs ] && echo "each stage's whole output: build/logs/"
+exit 0
