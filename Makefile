@@ -2,7 +2,7 @@
 # The builds themselves are described by CMakePresets.json; this file only
 # strings the presets together.
 
-.PHONY: all demo play check check-release check-asan check-tsan check-windows check-fuzz check-web web clean
+.PHONY: all demo play docs-figures check check-release check-asan check-tsan check-windows check-fuzz check-web web clean
 
 # The CMake builds run make again below this one; without this every one of
 # their steps would be framed by "Entering directory" lines.
@@ -55,6 +55,10 @@ check-fuzz:
 # and in headless Chromium; skipped when emscripten or Node.js is missing.
 check-web:
 	@$(STAGE) $@ 'WebAssembly under Node.js and in Chromium' bash tests/web/run.sh
+
+# Measures the figures of docs/ and rewrites their tables (docs/figures.py).
+docs-figures: all
+	python3 docs/figures.py
 
 # Builds the page and serves it on http://127.0.0.1:$(WEB_PORT)/, on the
 # loopback interface only.

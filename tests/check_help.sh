@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Usage: check_help.sh PROGRAM README
+# Usage: check_help.sh PROGRAM GUIDE
 #
 # Fails unless PROGRAM --help exits 0 and every line of its option list (the
 # lines after "Options:" up to the next empty line) stands, word for word, as
-# a line of README: the README carries the list in a code block, so the two
+# a line of GUIDE: the guide carries the list in a code block, so the two
 # cannot drift apart.
 set -euo pipefail
 program=$1
