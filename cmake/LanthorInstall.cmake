@@ -124,9 +124,10 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_LANTHOR_ARCHIVE_README ${_lanthor_archive_readme})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/LanthorCPackOptions.cmake)
 
-# The source package: what the source tree holds, less builds, version
-# control, a virtual environment, the browser test's npm install (the
-# lockfile stays) and what Python's packaging leaves behind. The patterns
+# The source package: what the source tree holds, less builds (CMake's, and
+# what dpkg-buildpackage leaves in the tree), version control, a virtual
+# environment, the browser test's npm install (the lockfile stays) and what
+# Python's packaging leaves behind. The patterns
 # are anchored at the source folder, which may itself lie under a "build".
 string(REGEX REPLACE "([][+.*?()^$|\\\\])" "\\\\\\1" _lanthor_src_re "${PROJECT_SOURCE_DIR}")
 set(CPACK_SOURCE_GENERATOR TGZ)
@@ -136,6 +137,9 @@ set(CPACK_SOURCE_IGNORE_FILES
     "^${_lanthor_src_re}/out/"
     "^${_lanthor_src_re}/\\.venv/"
     "^${_lanthor_src_re}/bindings/python/build/"
+    "^${_lanthor_src_re}/obj-[^/]*/"
+    "^${_lanthor_src_re}/debian/(\\.debhelper|tmp|liblanthor-f32-1|liblanthor-f32-dev|lanthor-f32-tools|python3-lanthor-f32)/"
+    "^${_lanthor_src_re}/debian/(files|[^/]*\\.(substvars|debhelper|debhelper\\.log)|debhelper-build-stamp)$"
     "/node_modules/"
     "\\.egg-info/"
     "/__pycache__/"
