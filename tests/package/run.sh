@@ -368,7 +368,9 @@ do_deb() {
     else
         echo "SKIPPED: lintian not found (apt-get install lintian)"
     fi
-    echo "$(cd "$work" && ls ./*.deb | sed 's|^\./||' | tr '\n' ' ')checked"
+    local built=()
+    for deb in "$work"/*.deb; do built+=("$(basename "$deb")"); done
+    echo "${built[*]} checked"
 }
 
 # The source package against what git calls the sources: the tracked files
