@@ -17,7 +17,8 @@
 # LANTHOR_PKG_BUILD_DIR, LANTHOR_PKG_PREFIX, LANTHOR_PKG_WORK_DIR,
 # LANTHOR_PKG_CONSUMER, LANTHOR_PKG_CONFIG, LANTHOR_PKG_VERSION, CMAKE, CPACK,
 # CC, CFLAGS, LDFLAGS, LANTHOR_PKG_GENERATOR, LANTHOR_PKG_SOURCE_DIR,
-# and LANTHOR_PKG_PYTHON. Exit status 77 means skipped.
+# LANTHOR_PKG_LIBRARY (this build's library) and LANTHOR_PKG_PYTHON.
+# Exit status 77 means skipped.
 set -euo pipefail
 
 skip=77
@@ -350,6 +351,11 @@ do_deb() {
     unset LD_LIBRARY_PATH
     if [ -n "${LANTHOR_PKG_PYTHON:-}" ]; then
         check_python_package "$root/usr/lib/python3/dist-packages" "$root$libdir/liblanthor_f32.so.1"
+        # Debian's flags must not change an answer of the engine.
+        if [ -n "${LANTHOR_PKG_LIBRARY:-}" ]; then
+            "$LANTHOR_PKG_PYTHON" "$(dirname "$0")/python/same_answers.py" \
+                "$LANTHOR_PKG_LIBRARY" "$root$libdir/liblanthor_f32.so.1"
+        fi
     fi
 
     # Stripped, with the debug information in the -dbgsym packages.
