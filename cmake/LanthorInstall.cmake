@@ -80,12 +80,19 @@ foreach(_lanthor_app IN ITEMS pbrain-lanthor lanthor-play)
             endif()
         endif()
         install(TARGETS ${_lanthor_app}
-            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+        # The manual page, in section 6 (games), with this version filled in.
+        configure_file(${PROJECT_SOURCE_DIR}/apps/man/${_lanthor_app}.6.in
+            ${PROJECT_BINARY_DIR}/man/${_lanthor_app}.6 @ONLY)
+        if(NOT WIN32)
+            install(FILES ${PROJECT_BINARY_DIR}/man/${_lanthor_app}.6
+                DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT tools)
+        endif()
     endif()
 endforeach()
 
-# The licence goes with every install (in the .deb it becomes Debian's
-# copyright file: see cmake/LanthorCPackStage.cmake).
+# The licence goes with every install (Debian's packages carry it as their
+# copyright file instead: see debian/).
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
     DESTINATION ${CMAKE_INSTALL_DOCDIR}
     COMPONENT runtime)
@@ -94,14 +101,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
 #   cpack            lanthor_f32-<version>-Linux.tar.gz, or for the Windows
 #                    build lanthor_f32-<version>-win32.zip, whose bin/ holds
 #                    lanthor_f32.dll beside pbrain-lanthor.exe
-#   cpack -G DEB     lanthor-f32_<version>_<arch>.deb (Linux)
 #   cpack --config CPackSourceConfig.cmake
 #                    lanthor_f32-<version>-Source.tar.gz, the sources alone
 # The archives also carry LICENSE and a README of their own at the top;
-# cmake/LanthorCPackOptions.cmake adds them, and Debian's copyright file.
+# cmake/LanthorCPackOptions.cmake adds them. Debian's packages are built by
+# dpkg-buildpackage from debian/, not by cpack.
 set(CPACK_PACKAGE_NAME lanthor_f32)
 set(CPACK_PACKAGE_VENDOR "The lanthor developers")
-set(CPACK_PACKAGE_CONTACT "The lanthor developers")
+set(CPACK_PACKAGE_CONTACT "lanthor developers <lanthor-dev@users.noreply.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -115,31 +122,12 @@ else()
 endif()
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_LANTHOR_ARCHIVE_README ${_lanthor_archive_readme})
-set(CPACK_LANTHOR_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/LanthorCPackOptions.cmake)
 
-# The .deb: library, headers, CMake package, pkg-config file, host programs
-# and the Python package, under /usr. dpkg-shlibdeps works out the
-# dependencies from the binaries; the shlibs file and the ldconfig trigger
-# let other packages depend on the library in turn.
-set(CPACK_DEBIAN_PACKAGE_NAME lanthor-f32)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-# Only the Python package needs an interpreter, and any Python 3 serves.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS python3)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "lanthor_f32 chooses the computer's move and judges the position after a
-move in five-in-a-row with restrictions on the first player. This package
-holds the shared library with its C headers, CMake package and pkg-config
-file, the Gomocup brain pbrain-lanthor, the terminal game lanthor-play and
-the Python package lanthor_f32.")
-
-# The source package: what the source tree holds, less builds, version
-# control, a virtual environment, the browser test's npm install (the
-# lockfile stays) and what Python's packaging leaves behind. The patterns
+# The source package: what the source tree holds, less builds (CMake's, and
+# what dpkg-buildpackage leaves in the tree), version control, a virtual
+# environment, the browser test's npm install (the lockfile stays) and what
+# Python's packaging leaves behind. The patterns
 # are anchored at the source folder, which may itself lie under a "build".
 string(REGEX REPLACE "([][+.*?()^$|\\\\])" "\\\\\\1" _lanthor_src_re "${PROJECT_SOURCE_DIR}")
 set(CPACK_SOURCE_GENERATOR TGZ)
@@ -149,6 +137,9 @@ set(CPACK_SOURCE_IGNORE_FILES
     "^${_lanthor_src_re}/out/"
     "^${_lanthor_src_re}/\\.venv/"
     "^${_lanthor_src_re}/bindings/python/build/"
+    "^${_lanthor_src_re}/obj-[^/]*/"
+    "^${_lanthor_src_re}/debian/(\\.debhelper|tmp|liblanthor-f32-1|liblanthor-f32-dev|lanthor-f32-tools|python3-lanthor-f32)/"
+    "^${_lanthor_src_re}/debian/(files|[^/]*\\.(substvars|debhelper|debhelper\\.log)|debhelper-build-stamp)$"
     "/node_modules/"
     "\\.egg-info/"
     "/__pycache__/"

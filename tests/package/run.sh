@@ -7,15 +7,18 @@
 #   run.sh pkg-config   consumer through pkg-config and the C compiler alone,
 #                       as the README shows it (a run path, no LD_LIBRARY_PATH)
 #   run.sh python       the installed Python package loads the installed library
-#   run.sh deb          cpack -G DEB: its contents and dependencies, then the
-#                       consumer, the brain and Python against the unpacked tree
+#   run.sh deb          Debian's packages (dpkg-buildpackage, debian/): their
+#                       contents, dependencies, symbols, stripping and lintian,
+#                       then the consumer against the runtime alone and against
+#                       -dev, the programs and Python, unpacked in scratch roots
 #   run.sh source       the source package holds the sources and nothing else
 #
 # Settings come from the environment (tests/package/CMakeLists.txt sets them):
 # LANTHOR_PKG_BUILD_DIR, LANTHOR_PKG_PREFIX, LANTHOR_PKG_WORK_DIR,
 # LANTHOR_PKG_CONSUMER, LANTHOR_PKG_CONFIG, LANTHOR_PKG_VERSION, CMAKE, CPACK,
 # CC, CFLAGS, LDFLAGS, LANTHOR_PKG_GENERATOR, LANTHOR_PKG_SOURCE_DIR,
-# and LANTHOR_PKG_PYTHON. Exit status 77 means skipped.
+# LANTHOR_PKG_LIBRARY (this build's library) and LANTHOR_PKG_PYTHON.
+# Exit status 77 means skipped.
 set -euo pipefail
 
 skip=77
@@ -163,69 +166,217 @@ do_python() {
     check_python_package "$(dirname "$(dirname "$package")")" "$library"
 }
 
-do_deb() {
-    : "${CPACK:?}"
-    skip_without dpkg-deb dpkg-shlibdeps dpkg-query pkg-config
-    local work=$LANTHOR_PKG_WORK_DIR/deb
-    rm -rf "$work"
-    (cd "$LANTHOR_PKG_BUILD_DIR" && "$CPACK" -G DEB -B "$work" ${config:+-C "$config"})
-    local deb
-    deb=$(find "$work" -maxdepth 1 -name "lanthor-f32_${LANTHOR_PKG_VERSION}_*.deb")
-    [ -n "$deb" ] || fail "no lanthor-f32_${LANTHOR_PKG_VERSION}_<arch>.deb in $work"
-
-    # What it installs, as dpkg would lay it out.
-    local listing path
-    listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
-    for path in \
-        ./usr/lib/liblanthor_f32.so.1 ./usr/lib/liblanthor_f32.so \
-        ./usr/include/lanthor_f32.h ./usr/include/lanthor_f32_ops.h \
-        ./usr/lib/cmake/lanthor_f32/lanthor_f32-config.cmake \
-        ./usr/lib/cmake/lanthor_f32/lanthor_f32-config-version.cmake \
-        ./usr/lib/pkgconfig/lanthor_f32.pc \
-        ./usr/bin/pbrain-lanthor ./usr/bin/lanthor-play \
-        ./usr/lib/python3/dist-packages/lanthor_f32/__init__.py \
-        ./usr/share/doc/lanthor-f32/copyright; do
-        grep -qx -- "$path" <<<"$listing" || fail "$path missing from $(basename "$deb")"
-    done
-    if grep -Ev '^\./(usr/((bin|include|lib|share)(/.*)?)?)?$' <<<"$listing"; then
-        fail "files outside /usr/{bin,include,lib,share} (above)"
+# The source tree as git counts it (tracked files and untracked ones it does
+# not ignore), or without git everything but builds and version control.
+copy_sources() {
+    local from=$1 to=$2
+    mkdir -p "$to"
+    if git -C "$from" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        (cd "$from" && git ls-files --cached --others --exclude-standard |
+            while read -r f; do [ -f "$f" ] && echo "$f"; done | tar -cf - -T -) | tar -xf - -C "$to"
+    else
+        tar -C "$from" --exclude=./.git --exclude='./build*' --exclude=./.venv -cf - . | tar -xf - -C "$to"
     fi
+}
 
-    # Every dependency names an installed package at a version it accepts,
-    # and the C++ runtime is among them.
-    local depends
+# The package file named NAME among those built in $work.
+deb_of() {
+    local file
+    file=$(find "$work" -maxdepth 1 -name "${1}_${LANTHOR_PKG_VERSION}_${arch}.deb")
+    [ -n "$file" ] || fail "no ${1}_${LANTHOR_PKG_VERSION}_${arch}.deb in $work"
+    echo "$file"
+}
+
+# Every dependency of the package names a package built here (at the version
+# built) or one installed on this machine at a version it accepts.
+check_depends() {
+    local deb=$1 depends dep name relation version have
     depends=$(dpkg-deb -f "$deb" Depends)
-    echo "Depends: $depends"
-    grep -q 'libstdc++6' <<<"$depends" || fail "no libstdc++6 in Depends: $depends"
-    local dep name relation version installed
+    echo "$(dpkg-deb -f "$deb" Package): Depends: $depends"
     while read -r dep; do
-        [[ "$dep" =~ ^([a-z0-9.+-]+)(\ \(([<>=]+)\ ([^\)]+)\))?$ ]] ||
+        [ -n "$dep" ] || continue
+        [[ "$dep" =~ ^([a-z0-9.+-]+)(:any)?(\ \(([<>=]+)\ ([^\)]+)\))?$ ]] ||
             fail "cannot read the dependency '$dep'"
-        name=${BASH_REMATCH[1]} relation=${BASH_REMATCH[3]} version=${BASH_REMATCH[4]}
-        installed=$(dpkg-query -W -f='${Version}' "$name" 2>/dev/null) ||
-            fail "dependency $name is not installed here"
+        name=${BASH_REMATCH[1]} relation=${BASH_REMATCH[4]} version=${BASH_REMATCH[5]}
+        if [ -n "$(find "$work" -maxdepth 1 -name "${name}_*.deb")" ]; then
+            have=$LANTHOR_PKG_VERSION
+        else
+            have=$(dpkg-query -W -f='${Version}' "$name" 2>/dev/null) ||
+                fail "dependency $name is neither built here nor installed"
+        fi
         if [ -n "$relation" ]; then
             case $relation in '>=') relation=ge ;; '<=') relation=le ;; '>>') relation=gt ;;
             '<<') relation=lt ;; '=') relation=eq ;; esac
-            dpkg --compare-versions "$installed" "$relation" "$version" ||
-                fail "$name $installed does not satisfy '$dep'"
+            dpkg --compare-versions "$have" "$relation" "$version" ||
+                fail "$name $have does not satisfy '$dep'"
         fi
     done < <(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ *$//')
+}
 
-    # The unpacked tree serves a host the way the installed package would.
-    local root=$work/root
-    dpkg-deb -x "$deb" "$root"
-    build_with_cmake "$root/usr" "$work/consumer-cmake"
-    build_with_pkg_config "$root/usr" "$work/consumer-pkg-config"
-    local reply
-    # The first reply of a game opens with a MESSAGE naming the foul policy.
-    reply=$(printf 'START 15\nBEGIN\nEND\n' | env -u LD_LIBRARY_PATH "$root/usr/bin/pbrain-lanthor" |
-        grep -v '^MESSAGE ')
-    [ "$reply" = "$(printf 'OK\n7,7')" ] || fail "the packaged brain answered: $reply"
-    if [ -n "${LANTHOR_PKG_PYTHON:-}" ]; then
-        check_python_package "$root/usr/lib/python3/dist-packages" "$root/usr/lib/liblanthor_f32.so.1"
+# PATH's files in the package, one a line, as dpkg lays them out.
+deb_files() {
+    dpkg-deb -c "$1" | awk '{print $6}' | sed 's|^\./|/|'
+}
+
+# The ELF file is stripped, and the -dbgsym package holds its debug file
+# under its build ID.
+check_stripped() {
+    local elf=$1 dbgsym=$2 id
+    if readelf -S --wide "$elf" | grep -Eq ' \.(symtab|debug_info) '; then
+        fail "$(basename "$elf") is not stripped"
     fi
-    echo "$(basename "$deb") checked"
+    id=$(readelf -n "$elf" | sed -n 's/^ *Build ID: *//p')
+    [ -n "$id" ] || fail "$(basename "$elf") has no build ID"
+    deb_files "$dbgsym" | grep -qx "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ||
+        fail "no debug file for $(basename "$elf") in $(basename "$dbgsym")"
+}
+
+# Debian's packages, built from debian/ by dpkg-buildpackage in a copy of the
+# sources, then unpacked into scratch roots (dpkg-deb -x: no maintainer
+# script runs, nothing on this machine changes).
+do_deb() {
+    : "${LANTHOR_PKG_SOURCE_DIR:?}" "${LANTHOR_PKG_VERSION:?}"
+    skip_without dpkg-buildpackage dpkg-parsechangelog dpkg-architecture dpkg-deb \
+        dpkg-query dh dh_python3 pkg-config readelf
+    local work=$LANTHOR_PKG_WORK_DIR/deb
+    rm -rf "$work"
+    local src=$work/lanthor-f32-$LANTHOR_PKG_VERSION
+    copy_sources "$LANTHOR_PKG_SOURCE_DIR" "$src"
+
+    # One version: the header's, which the top of debian/changelog repeats.
+    local changelog_version
+    changelog_version=$(dpkg-parsechangelog -l "$src/debian/changelog" -SVersion)
+    [ "$changelog_version" = "$LANTHOR_PKG_VERSION" ] ||
+        fail "debian/changelog is at $changelog_version, the header at $LANTHOR_PKG_VERSION"
+
+    # Built as a distribution builds it: Debian's flags, not this build's
+    # compiler settings or the make that may be running the tests.
+    local jobs
+    jobs=$(nproc 2>/dev/null || echo 2)
+    [ "$jobs" -le 4 ] || jobs=4
+    echo "dpkg-buildpackage in $src (log: $work/build.log)"
+    if ! (cd "$src" && env -u CC -u CXX -u CFLAGS -u CXXFLAGS -u LDFLAGS -u CPPFLAGS \
+        -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u DESTDIR DEB_BUILD_OPTIONS="parallel=$jobs" \
+        dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1; then
+        tail -n 60 "$work/build.log" >&2
+        fail "dpkg-buildpackage failed (above: the end of $work/build.log)"
+    fi
+
+    local arch multiarch
+    arch=$(dpkg-architecture -qDEB_HOST_ARCH)
+    multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+    local runtime dev tools python
+    runtime=$(deb_of liblanthor-f32-1)
+    dev=$(deb_of liblanthor-f32-dev)
+    tools=$(deb_of lanthor-f32-tools)
+    python=$(deb_of python3-lanthor-f32)
+    local deb
+    for deb in "$work"/*.deb; do
+        check_depends "$deb"
+    done
+
+    # What each package holds: the library alone in the runtime, the link
+    # and the files for building in -dev, the programs (in /usr/games, with
+    # their pages), the module without a library of its own.
+    local libdir=/usr/lib/$multiarch path
+    local -A expect=(
+        [$runtime]="$libdir/liblanthor_f32.so.1 $libdir/liblanthor_f32.so.$LANTHOR_PKG_VERSION
+            /usr/share/doc/liblanthor-f32-1/copyright /usr/share/doc/liblanthor-f32-1/changelog.gz"
+        [$dev]="$libdir/liblanthor_f32.so /usr/include/lanthor_f32.h /usr/include/lanthor_f32_ops.h
+            $libdir/cmake/lanthor_f32/lanthor_f32-config.cmake
+            $libdir/cmake/lanthor_f32/lanthor_f32-config-version.cmake
+            $libdir/pkgconfig/lanthor_f32.pc"
+        [$tools]="/usr/games/pbrain-lanthor /usr/games/lanthor-play
+            /usr/share/man/man6/pbrain-lanthor.6.gz /usr/share/man/man6/lanthor-play.6.gz"
+        [$python]="/usr/lib/python3/dist-packages/lanthor_f32/__init__.py"
+    )
+    for deb in "$runtime" "$dev" "$tools" "$python"; do
+        for path in ${expect[$deb]}; do
+            deb_files "$deb" | grep -qx -- "$path" || fail "$path missing from $(basename "$deb")"
+        done
+    done
+    if deb_files "$runtime" | grep -E '\.so$|^/usr/(include|bin|games)/'; then
+        fail "the runtime package holds files for building or programs (above)"
+    fi
+    if deb_files "$python" | grep -E '\.so(\.[0-9]+)*$'; then
+        fail "the Python package carries a library of its own (above)"
+    fi
+    # The loader's cache is refreshed by a trigger, not by maintainer scripts,
+    # and the symbols file gives other packages their dependency.
+    local control=$work/control-runtime
+    dpkg-deb -e "$runtime" "$control"
+    grep -qx 'activate-noawait ldconfig' "$control/triggers" || fail "no ldconfig trigger"
+    [ -s "$control/symbols" ] || fail "no symbols file in $(basename "$runtime")"
+    if grep -l ldconfig "$control"/post* 2>/dev/null; then
+        fail "a maintainer script of $(basename "$runtime") calls ldconfig (above)"
+    fi
+
+    # The runtime alone serves a program linked against the library; -dev
+    # with the runtime is enough to build one with CMake and with pkg-config.
+    local rt_root=$work/root-runtime dev_root=$work/root-dev root=$work/root
+    dpkg-deb -x "$runtime" "$rt_root"
+    dpkg-deb -x "$runtime" "$dev_root"
+    dpkg-deb -x "$dev" "$dev_root"
+    build_with_cmake "$dev_root/usr" "$work/consumer-cmake"
+    build_with_pkg_config "$dev_root/usr" "$work/consumer-pkg-config"
+    local linked=$work/consumer-linked
+    # shellcheck disable=SC2046  # pkg-config's flags are meant to split
+    "$CC" -o "$linked" "$LANTHOR_PKG_CONSUMER/consumer.c" \
+        $(PKG_CONFIG_PATH="$dev_root$libdir/pkgconfig" pkg-config --cflags --libs lanthor_f32)
+    local loaded
+    loaded=$(LD_LIBRARY_PATH="$rt_root$libdir" ldd "$linked" | awk '$1 ~ /^liblanthor_f32/ {print $3}')
+    [ "$loaded" = "$rt_root$libdir/liblanthor_f32.so.1" ] ||
+        fail "with the runtime package alone the program loads '$loaded'"
+    LD_LIBRARY_PATH="$rt_root$libdir" "$linked"
+
+    # Everything unpacked: the programs, their pages and the module.
+    for deb in "$runtime" "$tools" "$python"; do
+        dpkg-deb -x "$deb" "$root"
+    done
+    export LD_LIBRARY_PATH="$root$libdir"
+    local program reply
+    for program in pbrain-lanthor lanthor-play; do
+        if readelf -d "$root/usr/games/$program" | grep -Eq '\((RPATH|RUNPATH)\)'; then
+            fail "/usr/games/$program carries a run path"
+        fi
+        gzip -dc "$root/usr/share/man/man6/$program.6.gz" >"$work/$program.6"
+        bash "$LANTHOR_PKG_SOURCE_DIR/tests/check_manpage.sh" "$root/usr/games/$program" \
+            "$work/$program.6"
+    done
+    # The first reply of a game opens with a MESSAGE naming the foul policy.
+    reply=$(printf 'START 15\nBEGIN\nEND\n' | "$root/usr/games/pbrain-lanthor" | grep -v '^MESSAGE ')
+    [ "$reply" = "$(printf 'OK\n7,7')" ] || fail "the packaged brain answered: $reply"
+    "$root/usr/games/lanthor-play" --auto --size 9 --quiet >"$work/play.txt" ||
+        fail "the packaged game did not finish: $(tail -n 3 "$work/play.txt")"
+    unset LD_LIBRARY_PATH
+    if [ -n "${LANTHOR_PKG_PYTHON:-}" ]; then
+        check_python_package "$root/usr/lib/python3/dist-packages" "$root$libdir/liblanthor_f32.so.1"
+        # Debian's flags must not change an answer of the engine.
+        if [ -n "${LANTHOR_PKG_LIBRARY:-}" ]; then
+            "$LANTHOR_PKG_PYTHON" "$(dirname "$0")/python/same_answers.py" \
+                "$LANTHOR_PKG_LIBRARY" "$root$libdir/liblanthor_f32.so.1"
+        fi
+    fi
+
+    # Stripped, with the debug information in the -dbgsym packages.
+    check_stripped "$root$libdir/liblanthor_f32.so.$LANTHOR_PKG_VERSION" \
+        "$(deb_of liblanthor-f32-1-dbgsym)"
+    for program in pbrain-lanthor lanthor-play; do
+        check_stripped "$root/usr/games/$program" "$(deb_of lanthor-f32-tools-dbgsym)"
+    done
+
+    # No error and no warning from lintian on any package built.
+    local changes=$work/lanthor-f32_${LANTHOR_PKG_VERSION}_${arch}.changes
+    if command -v lintian >/dev/null; then
+        lintian --fail-on error,warning --display-info "$changes" ||
+            fail "lintian found errors or warnings (above)"
+        echo "lintian: no error, no warning"
+    else
+        echo "SKIPPED: lintian not found (apt-get install lintian)"
+    fi
+    local built=()
+    for deb in "$work"/*.deb; do built+=("$(basename "$deb")"); done
+    echo "${built[*]} checked"
 }
 
 # The source package against what git calls the sources: the tracked files
