@@ -44,12 +44,13 @@ def table(header, rows):
 
 
 def callgrind(build):
-    out = run(["bash", "bench/callgrind.sh", "--build", str(build)])
+    forms = "literal plain incremental root_scores"
+    out = run(["bash", "bench/callgrind.sh", "--build", str(build), "--forms", forms])
     lines = [line.split("\t") for line in out.strip().split("\n")]
     header, rows = lines[0], lines[1:]
     shown = [[c if ("x" in c or not c.isdigit() or i < 2) else human(c) for i, c in enumerate(row)]
              for row in rows]
-    return "bash bench/callgrind.sh", table(header, shown)
+    return f'bash bench/callgrind.sh --forms "{forms}"', table(header, shown)
 
 
 def timing(build):
