@@ -22,7 +22,7 @@
 
 #include "analysis/board_eval.h"
 #include "analysis/point_eval.h"
-#include "common/command_line.h"
+#include "lanthor_cli/command_line.h"
 #include "lanthor_f32.h"
 #include "positions.h"
 #include "search/move_selection.h"
@@ -184,7 +184,7 @@ constexpr const char* usage_text =
 
 [[noreturn]] void usage_error(const std::string& message) {
     std::fprintf(stderr, "lanthor-bench: %s (try --help)\n", message.c_str());
-    std::exit(lanthor::apps::exit_usage);
+    std::exit(lanthor::cli::exit_usage);
 }
 
 // Google Benchmark's flags that take no value; the others may be given as
@@ -203,7 +203,7 @@ bool benchmark_flag_alone(std::string_view name) {
 
 struct bench_command {
     std::vector<std::string> benchmark_args; // for Google Benchmark, argv[0] first
-    lanthor::apps::command_line own;
+    lanthor::cli::command_line own;
 };
 
 bench_command split_command_line(int argc, char** argv) {
@@ -224,7 +224,7 @@ bench_command split_command_line(int argc, char** argv) {
             usage_error(std::string(arg) + " needs a value");
         }
     }
-    static constexpr std::array<lanthor::apps::known_option, 8> known{{
+    static constexpr std::array<lanthor::cli::known_option, 8> known{{
         {"--once", true},
         {"--form", true},
         {"--scope", true},
@@ -235,18 +235,18 @@ bench_command split_command_line(int argc, char** argv) {
         {"--help", false, "-h"},
     }};
     cmd.own =
-        lanthor::apps::read_command_line(static_cast<int>(own_args.size()), own_args.data(), known);
+        lanthor::cli::read_command_line(static_cast<int>(own_args.size()), own_args.data(), known);
     return cmd;
 }
 
-int run_once(const lanthor::apps::command_line& line) {
+int run_once(const lanthor::cli::command_line& line) {
     const position* pos = nullptr;
     form f = form::incremental;
     int32_t scope = 9;
     int32_t player = 1;
     for (const auto& given : line.given) {
         const auto number = [&given](int64_t lo, int64_t hi) {
-            const auto value = lanthor::apps::read_option_number(given.name, given.value, lo, hi);
+            const auto value = lanthor::cli::read_option_number(given.name, given.value, lo, hi);
             if (!value.value) {
                 usage_error(value.error);
             }
@@ -255,13 +255,13 @@ int run_once(const lanthor::apps::command_line& line) {
         if (given.name == "--once") {
             pos = find_position(given.value);
             if (pos == nullptr) {
-                usage_error("no position '" + lanthor::apps::printable(given.value) +
+                usage_error("no position '" + lanthor::cli::printable(given.value) +
                             "'; --list names them");
             }
         } else if (given.name == "--form") {
             if (given.value != "incremental" && given.value != "plain" &&
                 given.value != "literal") {
-                usage_error("--form " + lanthor::apps::printable(given.value) +
+                usage_error("--form " + lanthor::cli::printable(given.value) +
                             " is not incremental, plain or literal");
             }
             f = given.value == "plain"     ? form::plain
@@ -289,7 +289,7 @@ int run_once(const lanthor::apps::command_line& line) {
 
 int main(int argc, char** argv) {
     const bench_command cmd = split_command_line(argc, argv);
-    const lanthor::apps::command_line& line = cmd.own;
+    const lanthor::cli::command_line& line = cmd.own;
     if (!line.error.empty()) {
         usage_error(line.error);
     }
@@ -305,7 +305,7 @@ int main(int argc, char** argv) {
         }
     }
     if (line.has("--version")) {
-        lanthor::apps::print_version("lanthor-bench");
+        lanthor::cli::print_version("lanthor-bench");
         return 0;
     }
     if (line.has("--signature")) {
@@ -339,7 +339,7 @@ int main(int argc, char** argv) {
     register_benchmarks();
     benchmark::Initialize(&benchmark_argc, benchmark_argv.data());
     if (benchmark_argc > 1) {
-        usage_error("unknown option '" + lanthor::apps::printable(benchmark_argv[1]) + "'");
+        usage_error("unknown option '" + lanthor::cli::printable(benchmark_argv[1]) + "'");
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "common/command_line.h"
+#include "lanthor_cli/command_line.h"
 #include "lanthor_f32.h"
 #include "positions.h"
 #include "search/move_selection.h"
@@ -109,17 +109,17 @@ int time_forms() {
 } // namespace
 
 int main(int argc, char** argv) {
-    static constexpr std::array<lanthor::apps::known_option, 4> known{{
+    static constexpr std::array<lanthor::cli::known_option, 4> known{{
         {"--forms"},
         {"--speed"},
         {"--version"},
         {"--help", false, "-h"},
     }};
-    const auto line = lanthor::apps::read_command_line(argc, argv, known);
+    const auto line = lanthor::cli::read_command_line(argc, argv, known);
     if (!line.error.empty() || line.given.size() > 1) {
         std::fprintf(stderr, "lanthor-signature: %s (try --help)\n",
                      line.error.empty() ? "one option at a time" : line.error.c_str());
-        return lanthor::apps::exit_usage;
+        return lanthor::cli::exit_usage;
     }
     if (line.has("--help")) {
         std::fputs("usage: lanthor-signature [--forms | --speed | --version | --help]\n"
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (line.has("--version")) {
-        lanthor::apps::print_version("lanthor-signature");
+        lanthor::cli::print_version("lanthor-signature");
         return 0;
     }
     if (line.has("--forms")) {

@@ -22,7 +22,8 @@ file(COPY ${SOURCE_DIR}/src ${SOURCE_DIR}/include ${SOURCE_DIR}/cmake DESTINATIO
 file(WRITE ${WORK_DIR}/${FILE} "// planted by the layer test\n#include \"${INCLUDE}\"\n")
 
 if(BUILD)
-    file(COPY ${SOURCE_DIR}/CMakeLists.txt ${SOURCE_DIR}/LICENSE DESTINATION ${WORK_DIR})
+    file(COPY ${SOURCE_DIR}/CMakeLists.txt ${SOURCE_DIR}/LICENSE ${SOURCE_DIR}/cli
+         DESTINATION ${WORK_DIR})
     execute_process(
         COMMAND ${CMAKE_COMMAND} -S ${WORK_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
                 -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC} -DCMAKE_BUILD_TYPE=Release
