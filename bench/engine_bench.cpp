@@ -309,7 +309,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (line.has("--signature")) {
-        std::printf("%s\n", lanthor::bench::engine_signature().c_str());
+        std::printf("%s\n%s\n", lanthor::bench::engine_signature().c_str(),
+                    lanthor::bench::scaling_signature().c_str());
         return 0;
     }
     if (line.has("--list")) {

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "analysis/board_eval.h"
+#include "board/constants.h"
+#include "board/wrapping.h"
 #include "referee/game_end.h"
 #include "search/move_selection.h"
 
@@ -53,6 +55,11 @@ struct fnv1a {
             hash ^= static_cast<uint64_t>(v >> (8 * byte)) & 0xffU;
             hash *= 0x100000001b3ULL;
         }
+    }
+    std::string hex() const {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+        return text;
     }
 };
 
@@ -148,9 +155,44 @@ std::string engine_signature() {
                                    scope, original.player));
         }
     }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(sig.hash));
-    return text;
+    return sig.hex();
+}
+
+std::string scaling_signature() {
+    fnv1a sig;
+    for (const position& original : scaling_positions()) {
+        if (original.heavy) {
+            continue;
+        }
+        const std::vector<int32_t> board = original.board;
+        std::vector<int32_t> ties(board.size());
+        std::vector<int32_t> scores(board.size());
+        for (int32_t scope : {wide_scope, narrow_scope}) {
+            for (int32_t player : {first_player, second_player}) {
+                std::vector<int32_t> work = board;
+                const root_scores root =
+                    score_root_moves(work.data(), original.size, original.last_x, original.last_y,
+                                     scope, player, ties.data());
+                sig.add(root.best);
+                sig.add(root.candidates);
+                sig.add(root.evaluations);
+                for (int32_t t = 0; t < root.ties; ++t) {
+                    sig.add(ties[static_cast<std::size_t>(t)]);
+                }
+                sig.add(root_candidate_scores(board.data(), original.size, original.last_x,
+                                              original.last_y, scope, player, scores.data()));
+                for (std::size_t cell = 0; cell < scores.size(); ++cell) {
+                    if (scores[cell] != int32_min) {
+                        sig.add(static_cast<int64_t>(cell));
+                        sig.add(scores[cell]);
+                    }
+                }
+                sig.add(evaluate_board(board.data(), original.size, original.last_x,
+                                       original.last_y, scope, player));
+            }
+        }
+    }
+    return sig.hex();
 }
 
 } // namespace lanthor::bench

@@ -38,4 +38,12 @@ const std::vector<position>& scaling_positions();
 // evaluations, and the board evaluation itself. Printed in hexadecimal.
 std::string engine_signature();
 
+// The same for the scaling table, less its heavy board, for both players:
+// the best score, the candidate count, the board evaluations and the tie
+// list of every move choice, every root candidate's score
+// (root_candidate_scores) and the board evaluation. Larger boards and
+// every candidate's score reach what the fixed table misses of the
+// incremental form. Printed in hexadecimal.
+std::string scaling_signature();
+
 } // namespace lanthor::bench

@@ -1,6 +1,7 @@
 // The engine's behaviour, pinned and cross-checked.
 //
-//   lanthor-signature           print the signature of the fixed position table
+//   lanthor-signature           print the signatures of the fixed position table
+//                               and of the scaling table, one a line
 //   lanthor-signature --forms   check that the incremental and the plain move
 //                               choice agree on every benchmark position
 //   lanthor-signature --speed   time both forms on the scaling positions
@@ -124,8 +125,9 @@ int main(int argc, char** argv) {
     if (line.has("--help")) {
         std::fputs("usage: lanthor-signature [--forms | --speed | --version | --help]\n"
                    "\n"
-                   "Without an option it prints the hash of the engine's answers on the fixed\n"
-                   "position table, which the tests compare with tests/engine_signature.txt.\n"
+                   "Without an option it prints two hashes of the engine's answers, on the fixed\n"
+                   "position table and on the scaling table, which the tests compare with\n"
+                   "tests/engine_signature.txt.\n"
                    "\n"
                    "Options:\n"
                    "  --forms        check that the incremental and the plain move choice agree\n"
@@ -146,6 +148,7 @@ int main(int argc, char** argv) {
     if (line.has("--speed")) {
         return time_forms();
     }
-    std::printf("%s\n", lanthor::bench::engine_signature().c_str());
+    std::printf("%s\n%s\n", lanthor::bench::engine_signature().c_str(),
+                lanthor::bench::scaling_signature().c_str());
     return 0;
 }
