@@ -101,6 +101,44 @@ position make_cluster(const cluster_shape& shape, uint64_t seed) {
     return pos;
 }
 
+// `count` boards of 1 to 19 cells a side, every other one holding one or two
+// stones and the rest stones of both players scattered over the whole board,
+// from 3% to two thirds full; each window centre lies somewhere on the board
+// or just off it. These are the shapes the clusters never make: stones on the
+// edges and in the corners, and a search whose own stones reach cells that
+// no stone of the board does.
+std::vector<position> make_scattered(int32_t count, uint64_t seed) {
+    uint64_t state = seed;
+    const auto next = [&state](int32_t bound) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int32_t>((state >> 33U) % static_cast<uint64_t>(bound));
+    };
+    std::vector<position> boards;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t size = 1 + next(19);
+        const int32_t percent = 3 + next(64);
+        position pos{"scattered/" + std::to_string(k),
+                     size,
+                     std::vector<int32_t>(static_cast<std::size_t>(size * size), 0),
+                     next(size + 2) - 1,
+                     next(size + 2) - 1,
+                     1};
+        if (k % 2 == 0) {
+            for (int32_t stones = 1 + next(2); stones > 0; --stones) {
+                pos.board[static_cast<std::size_t>(next(size * size))] = 1 + next(2);
+            }
+        } else {
+            for (int32_t& cell : pos.board) {
+                if (next(100) < percent) {
+                    cell = 1 + next(2);
+                }
+            }
+        }
+        boards.push_back(std::move(pos));
+    }
+    return boards;
+}
+
 } // namespace
 
 const std::vector<position>& scaling_positions() {
@@ -119,6 +157,11 @@ const std::vector<position>& scaling_positions() {
         positions.back().heavy = true;
         return positions;
     }();
+    return table;
+}
+
+const std::vector<position>& scattered_positions() {
+    static const std::vector<position> table = make_scattered(100, 7);
     return table;
 }
 
@@ -160,10 +203,17 @@ std::string engine_signature() {
 
 std::string scaling_signature() {
     fnv1a sig;
-    for (const position& original : scaling_positions()) {
-        if (original.heavy) {
-            continue;
+    std::vector<const position*> table;
+    for (const position& pos : scaling_positions()) {
+        if (!pos.heavy) {
+            table.push_back(&pos);
         }
+    }
+    for (const position& pos : scattered_positions()) {
+        table.push_back(&pos);
+    }
+    for (const position* pos : table) {
+        const position& original = *pos;
         const std::vector<int32_t> board = original.board;
         std::vector<int32_t> ties(board.size());
         std::vector<int32_t> scores(board.size());

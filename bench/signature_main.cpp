@@ -34,6 +34,9 @@ int check_forms() {
             table.push_back(&pos);
         }
     }
+    for (const position& pos : lanthor::bench::scattered_positions()) {
+        table.push_back(&pos);
+    }
     int searches = 0;
     int failures = 0;
     for (const position* pos : table) {
