@@ -173,7 +173,7 @@ constexpr const char* usage_text =
     "  --scope N      with --once: the scope, 0 to 1000 (default 9)\n"
     "  --player P     with --once: the player to move, 1 or 2 (default 1)\n"
     "  --list         print the names of the positions and exit\n"
-    "  --signature    print the engine's behaviour signature and exit (as\n"
+    "  --signature    print the engine's behaviour signatures and exit (as\n"
     "                 lanthor-signature does)\n"
     "  --benchmark_*  Google Benchmark's own options, as --benchmark_NAME=VALUE\n"
     "                 or --benchmark_NAME VALUE\n"

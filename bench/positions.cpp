@@ -205,9 +205,7 @@ std::string scaling_signature() {
     fnv1a sig;
     std::vector<const position*> table;
     for (const position& pos : scaling_positions()) {
-        if (!pos.heavy) {
-            table.push_back(&pos);
-        }
+        table.push_back(&pos);
     }
     for (const position& pos : scattered_positions()) {
         table.push_back(&pos);

@@ -46,8 +46,8 @@ const std::vector<position>& scattered_positions();
 // evaluations, and the board evaluation itself. Printed in hexadecimal.
 std::string engine_signature();
 
-// The same for the scaling table (less its heavy board) and the scattered
-// boards, for both players and both scopes: the best score, the candidate
+// The same for the scaling table (its heavy board included) and the
+// scattered boards, for both players and both scopes: the best score, the candidate
 // count, the board evaluations and the tie list of every move choice, every
 // root candidate's score (root_candidate_scores) and the board evaluation.
 // It reaches what the fixed table misses of the incremental form: large

@@ -3,7 +3,8 @@
 //   lanthor-signature           print the signatures of the fixed position table
 //                               and of the scaling table, one a line
 //   lanthor-signature --forms   check that the incremental and the plain move
-//                               choice agree on every benchmark position
+//                               choice agree on every benchmark position and
+//                               the scattered boards
 //   lanthor-signature --speed   time both forms on the scaling positions
 //                               (for builds without Google Benchmark, such as
 //                               the Windows one under Wine)
@@ -134,7 +135,8 @@ int main(int argc, char** argv) {
                    "\n"
                    "Options:\n"
                    "  --forms        check that the incremental and the plain move choice agree\n"
-                   "                 on every benchmark position (exit status 1 if not)\n"
+                   "                 on the benchmark positions and the scattered boards (exit\n"
+                   "                 status 1 if not)\n"
                    "  --speed        time both forms on the scaling positions (player 1)\n"
                    "  --version      print the version and exit\n"
                    "  --help, -h     print this text and exit\n",
