@@ -11,14 +11,15 @@
 
 #include "brain.h"
 #include "command_parser.h"
-#include "common/command_line.h"
+#include "lanthor_cli/command_line.h"
 #include "lanthor_f32.h"
 
 namespace {
 
 namespace apps = lanthor::apps;
+namespace cli = lanthor::cli;
 
-constexpr std::array<apps::known_option, 5> known_options{{
+constexpr std::array<cli::known_option, 5> known_options{{
     {"--scope", true},
     {"--pure"},
     {"--verbose"},
@@ -59,7 +60,7 @@ void print_help() {
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "pbrain-lanthor: %s (try --help)\n", message.c_str());
-    return apps::exit_usage;
+    return cli::exit_usage;
 }
 
 void print_lines(const std::vector<std::string>& lines) {
@@ -73,19 +74,19 @@ void print_lines(const std::vector<std::string>& lines) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const apps::command_line line = apps::read_command_line(argc, argv, known_options);
+    const cli::command_line line = cli::read_command_line(argc, argv, known_options);
     if (const auto done =
-            apps::answer_common_options(line, "pbrain-lanthor", usage_error, print_help)) {
+            cli::answer_common_options(line, "pbrain-lanthor", usage_error, print_help)) {
         return *done;
     }
     lanthor::pbrain::brain_options options;
-    for (const apps::given_option& option : line.given) {
+    for (const cli::given_option& option : line.given) {
         if (option.name == "--verbose") {
             options.log = &std::cerr;
         } else if (option.name == "--pure") {
             options.fouls = apps::foul_policy::pure;
         } else if (option.name == "--scope") {
-            const auto scope = apps::read_option_number(option.name, option.value, 0, INT32_MAX);
+            const auto scope = cli::read_option_number(option.name, option.value, 0, INT32_MAX);
             if (!scope.value) {
                 return usage_error(scope.error);
             }

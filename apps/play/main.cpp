@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/command_line.h"
-#include "common/text.h"
+#include "lanthor_cli/command_line.h"
+#include "lanthor_cli/text.h"
 #include "lanthor_f32.h"
 #include "sgf.h"
 #include "terminal_game.h"
@@ -15,9 +15,10 @@
 namespace {
 
 namespace apps = lanthor::apps;
+namespace cli = lanthor::cli;
 namespace play = lanthor::play;
 
-constexpr std::array<apps::known_option, 10> known_options{{
+constexpr std::array<cli::known_option, 10> known_options{{
     {"--human", true},
     {"--size", true},
     {"--scope", true},
@@ -84,12 +85,12 @@ std::string load_game(const std::string& path, play::play_options& options) {
     }
     const play::sgf_result read = play::from_sgf(*text, play::min_board_size, play::max_board_size);
     if (!read.game) {
-        return apps::printable(path) + ": " + read.error;
+        return cli::printable(path) + ": " + read.error;
     }
     apps::game_record game(read.game->size);
     for (const apps::point p : read.game->moves) {
         if (!game.no_stones() && apps::game_over(game.verdict())) {
-            return apps::printable(path) + ": the game ended after move " +
+            return cli::printable(path) + ": the game ended after move " +
                    std::to_string(game.moves().size()) + ", but the record goes on";
         }
         game.play(game.cell_of(p));
@@ -103,9 +104,9 @@ std::string load_game(const std::string& path, play::play_options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const apps::command_line line = apps::read_command_line(argc, argv, known_options);
+    const cli::command_line line = cli::read_command_line(argc, argv, known_options);
     if (const auto done =
-            apps::answer_common_options(line, "lanthor-play", usage_error, print_help)) {
+            cli::answer_common_options(line, "lanthor-play", usage_error, print_help)) {
         return *done;
     }
     if (line.has("--auto") && line.has("--human")) {
@@ -117,11 +118,11 @@ int main(int argc, char** argv) {
     }
 
     play::play_options options;
-    for (const apps::given_option& option : line.given) {
+    for (const cli::given_option& option : line.given) {
         const auto number = [&option](int64_t low, int64_t high) {
-            return apps::read_option_number(option.name, option.value, low, high);
+            return cli::read_option_number(option.name, option.value, low, high);
         };
-        std::optional<apps::option_number> value;
+        std::optional<cli::option_number> value;
         if (option.name == "--auto") {
             options.auto_play = true;
         } else if (option.name == "--quiet") {
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
         } else if (option.name == "--human") {
             if (option.value != "first" && option.value != "second") {
                 return usage_error("--human takes first or second, not '" +
-                                   apps::printable(option.value) + "'");
+                                   cli::printable(option.value) + "'");
             }
             options.human = option.value == "first" ? apps::first_player : apps::second_player;
         } else if (option.name == "--size") {
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
             return usage_error(value->error);
         }
     }
-    for (const apps::given_option& option : line.given) {
+    for (const cli::given_option& option : line.given) {
         if (option.name == "--load") {
             if (const std::string error = load_game(option.value, options); !error.empty()) {
                 return usage_error(error);

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-#include "common/text.h"
+#include "lanthor_cli/text.h"
 #include "lanthor_f32.h"
 
 namespace lanthor::play {
@@ -206,7 +206,7 @@ const property* find(const sgf_node& node, std::string_view ident) {
 }
 
 std::optional<int32_t> size_value(std::string_view text) {
-    const auto value = apps::parse_decimal(apps::trim(text), 999);
+    const auto value = cli::parse_decimal(cli::trim(text), 999);
     if (!value) {
         return std::nullopt;
     }
@@ -256,8 +256,8 @@ sgf_result from_sgf(std::string_view text, int32_t min_size, int32_t max_size) {
         return {std::nullopt, "not an SGF record: " + reader.error()};
     }
     const sgf_node& root = nodes.front();
-    if (const property* gm = find(root, "GM"); gm != nullptr && apps::trim(gm->values[0]) != "4") {
-        return {std::nullopt, "not a gomoku record: GM[" + apps::printable(gm->values[0]) +
+    if (const property* gm = find(root, "GM"); gm != nullptr && cli::trim(gm->values[0]) != "4") {
+        return {std::nullopt, "not a gomoku record: GM[" + cli::printable(gm->values[0]) +
                                   "] (this game reads GM[4])"};
     }
     sgf_game game;
@@ -270,7 +270,7 @@ sgf_result from_sgf(std::string_view text, int32_t min_size, int32_t max_size) {
                                 ? width
                                 : size_value(std::string_view(value).substr(colon + 1));
         if (!width || !height || *width != *height) {
-            return {std::nullopt, "SZ[" + apps::printable(value) + "] is not a square board size"};
+            return {std::nullopt, "SZ[" + cli::printable(value) + "] is not a square board size"};
         }
         game.size = *width;
     }
@@ -310,7 +310,7 @@ sgf_result from_sgf(std::string_view text, int32_t min_size, int32_t max_size) {
         const auto x = value.size() == 2 ? letter_value(value[0]) : std::nullopt;
         const auto y = value.size() == 2 ? letter_value(value[1]) : std::nullopt;
         if (!x || !y || *x >= game.size || *y >= game.size) {
-            return {std::nullopt, "move " + std::to_string(number) + " [" + apps::printable(value) +
+            return {std::nullopt, "move " + std::to_string(number) + " [" + cli::printable(value) +
                                       "] is not a point of the board"};
         }
         for (const point& earlier : game.moves) {
@@ -328,7 +328,7 @@ std::string save_new_file(const std::string& path, const std::string& text) {
     if (path.empty()) {
         return "save needs a file name, like save game.sgf";
     }
-    if (apps::printable(path) != path) {
+    if (cli::printable(path) != path) {
         return "a file name must not hold control characters";
     }
     const auto ends_with_sgf = [&path] {
@@ -385,7 +385,7 @@ std::optional<std::string> read_small_file(const std::string& path, std::size_t 
                                            std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot open " + apps::printable(path) + ": " + std::strerror(errno);
+        error = "cannot open " + cli::printable(path) + ": " + std::strerror(errno);
         return std::nullopt;
     }
     std::string text;
@@ -393,7 +393,7 @@ std::optional<std::string> read_small_file(const std::string& path, std::size_t 
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         text.append(buffer, static_cast<std::size_t>(in.gcount()));
         if (text.size() > limit) {
-            error = apps::printable(path) + " is larger than " + std::to_string(limit) +
+            error = cli::printable(path) + " is larger than " + std::to_string(limit) +
                     " bytes: not a game record";
             return std::nullopt;
         }

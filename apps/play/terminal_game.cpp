@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "common/text.h"
+#include "lanthor_cli/text.h"
 #include "lanthor_f32.h"
 #include "sgf.h"
 
@@ -13,8 +13,8 @@ namespace lanthor::play {
 namespace {
 
 using apps::game_record;
-using apps::printable;
-using apps::trim;
+using cli::printable;
+using cli::trim;
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -28,7 +28,7 @@ std::string lower(std::string_view text) {
 
 // Digits only, at most 9 of them (so the value fits easily).
 std::optional<int32_t> small_number(std::string_view text) {
-    const auto value = apps::parse_decimal(trim(text), 999'999'999);
+    const auto value = cli::parse_decimal(trim(text), 999'999'999);
     if (!value) {
         return std::nullopt;
     }

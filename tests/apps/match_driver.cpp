@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "common/text.h"
+#include "lanthor_cli/text.h"
 #include "lanthor_f32.h"
 
 namespace {
@@ -79,7 +79,7 @@ double logged_ms(const std::string& log) {
 }
 
 std::optional<int32_t> number(std::string_view text) {
-    const auto value = lanthor::apps::parse_decimal(text, 999'999'999);
+    const auto value = lanthor::cli::parse_decimal(text, 999'999'999);
     if (!value) {
         return std::nullopt;
     }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/game_record.h"
-#include "common/text.h"
+#include "lanthor_cli/text.h"
 #include "lanthor_f32.h"
 #include "play/sgf.h"
 #include "play/terminal_game.h"
@@ -26,7 +26,7 @@ struct typed_move {
 };
 
 void PrintTo(const typed_move& move, std::ostream* os) {
-    *os << "'" << lanthor::apps::printable(move.text) << "'";
+    *os << "'" << lanthor::cli::printable(move.text) << "'";
 }
 
 class typed_moves : public testing::TestWithParam<typed_move> {};
@@ -40,7 +40,7 @@ TEST_P(typed_moves, parse_on_a_15_board_with_h8_taken) {
         EXPECT_NE(move.error.find(GetParam().error_part), std::string::npos) << move.error;
         // Whatever was typed, the reply holds no control character: a typed
         // escape sequence must not reach the terminal.
-        EXPECT_EQ(lanthor::apps::printable(move.error), move.error);
+        EXPECT_EQ(lanthor::cli::printable(move.error), move.error);
     } else {
         EXPECT_EQ(move.cell, GetParam().cell);
     }
