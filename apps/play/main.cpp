@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "common/command_line.h"
 #include "common/text.h"
 #include "lanthor_f32.h"
@@ -17,7 +21,7 @@ namespace {
 namespace apps = lanthor::apps;
 namespace play = lanthor::play;
 
-constexpr std::array<apps::known_option, 10> known_options{{
+constexpr std::array<apps::known_option, 11> known_options{{
     {"--human", true},
     {"--size", true},
     {"--scope", true},
@@ -26,6 +30,7 @@ constexpr std::array<apps::known_option, 10> known_options{{
     {"--auto"},
     {"--quiet"},
     {"--pure"},
+    {"--show-fouls"},
     {"--version"},
     {"--help", false, "-h"},
 }};
@@ -41,10 +46,10 @@ void print_help() {
         "with five or more.\n"
         "\n"
         "Moves are typed one per line, as a column letter and a row number (h8, with\n"
-        "row 1 at the top) or as 0-based x,y (7,7 is h8). Commands: undo, new, hint,\n"
-        "save FILE, help, quit; after a game ends, undo takes back the last move and\n"
-        "new starts another. Moves may come from a pipe; the end of input ends the\n"
-        "program.\n"
+        "row 1 at the top) or as 0-based x,y (7,7 is h8). Commands: undo, new [N] [x|o],\n"
+        "hint, analysis, fouls, save [FILE], help, quit; undo takes back your last move\n"
+        "and the engine's reply to it, if it made one, after a game ends too. Moves\n"
+        "may come from a pipe; the end of input ends the program.\n"
         "\n"
         "Options:\n"
         "  --human first|second  your side (default first: you play X)\n"
@@ -60,6 +65,8 @@ void print_help() {
         "  --pure                the engine plays its first choice even when that is a\n"
         "                        foul; without it, as X it plays its best cell that is not\n"
         "                        a foul whenever there is one\n"
+        "  --show-fouls          mark with ! the cells where X may not play, on every\n"
+        "                        board drawn with X to move\n"
         "  --version             print the version and exit\n"
         "  --help, -h            print this text and exit\n"
         "\n"
@@ -67,6 +74,14 @@ void print_help() {
         "left unfinished (quit, end of input, the --moves limit), 2 bad arguments.\n",
         LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR, LANTHOR_VERSION_PATCH, play::min_board_size,
         play::max_board_size, play::default_board_size, play::full_scope);
+}
+
+bool stdout_is_terminal() {
+#ifdef _WIN32
+    return false; // a Windows console paints ANSI colours only when asked to: plain marks there
+#else
+    return ::isatty(STDOUT_FILENO) == 1;
+#endif
 }
 
 int usage_error(const std::string& message) {
@@ -121,6 +136,8 @@ int main(int argc, char** argv) {
             options.auto_play = true;
         } else if (option.name == "--quiet") {
             options.quiet = true;
+        } else if (option.name == "--show-fouls") {
+            options.show_fouls = true;
         } else if (option.name == "--pure") {
             options.fouls = apps::foul_policy::pure;
         } else if (option.name == "--human") {
@@ -150,5 +167,6 @@ int main(int argc, char** argv) {
             }
         }
     }
+    options.colour = play::colour_wanted(stdout_is_terminal());
     return play::run_game(std::cin, std::cout, options);
 }

@@ -182,7 +182,7 @@ TEST(play_game, end_of_input_ends_the_game_unfinished) {
     EXPECT_TRUE(contains(run.out, "1. X (engine) h8 (7,7)"));
     EXPECT_TRUE(contains(run.out, "Commands:"));
     EXPECT_TRUE(contains(run.out, "Hint: the engine would play "));
-    EXPECT_TRUE(contains(run.out, "End of input: game left unfinished after 1 moves."));
+    EXPECT_TRUE(contains(run.out, "End of input: game left unfinished after 1 move."));
 }
 
 // The person, as X on a 7 x 7 board, types every cell in index order; the
@@ -200,7 +200,7 @@ TEST(play_game, a_human_game_reaches_the_referee_and_ends_finished) {
     const game_run run = play_game(input, options);
     EXPECT_EQ(run.code, lanthor::play::exit_finished);
     EXPECT_TRUE(contains(run.out, "Game over after ")) << run.out;
-    EXPECT_TRUE(contains(run.out, "The game is over: type undo, new, save FILE or quit."));
+    EXPECT_TRUE(contains(run.out, "The game is over: type undo, new, save or quit."));
 }
 
 // X to move with two of its own stones in a column and two on a diagonal
@@ -230,7 +230,7 @@ TEST(play_game, after_the_end_new_starts_again_and_quit_leaves_finished) {
     const game_run finished = play_game("h8\nquit\n", double_three_opening());
     EXPECT_EQ(finished.code, lanthor::play::exit_finished);
     const game_run again = play_game("h8\nnew\nh8\nquit\n", double_three_opening());
-    EXPECT_TRUE(contains(again.out, "New game on a 15x15 board."));
+    EXPECT_TRUE(contains(again.out, "New game on a 15x15 board: you play X and move first."));
     EXPECT_TRUE(contains(again.out, "1. X (you) h8 (7,7)"));
     EXPECT_TRUE(contains(again.out, "2. O (engine) "));
     EXPECT_EQ(again.code, lanthor::play::exit_unfinished);
