@@ -102,6 +102,32 @@ std::string dated_stem() {
     return text;
 }
 
+// The root candidates of lanthor_root_scores, best first; equal scores in
+// index order, the order in which the engine tries them.
+std::vector<int32_t> ranked_candidates(const std::vector<int32_t>& scores) {
+    std::vector<int32_t> ranked;
+    for (std::size_t cell = 0; cell < scores.size(); ++cell) {
+        if (scores[cell] != LANTHOR_SCORE_MIN) {
+            ranked.push_back(static_cast<int32_t>(cell));
+        }
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [&scores](int32_t a, int32_t b) {
+        return scores[static_cast<std::size_t>(a)] > scores[static_cast<std::size_t>(b)];
+    });
+    return ranked;
+}
+
+// "   1. h8 (7,7)          510", in columns.
+std::string analysis_line(const game_record& game, std::size_t rank, int32_t cell, int32_t score) {
+    const auto padded_left = [](std::string text, std::size_t width) {
+        return std::string(width - std::min(width, text.size()), ' ') + text;
+    };
+    std::string where = move_text(game, cell);
+    where.resize(std::max<std::size_t>(where.size(), 12), ' ');
+    return padded_left(std::to_string(rank) + ". ", 6) + where +
+           padded_left(std::to_string(score), 9);
+}
+
 const char* help_text() {
     return "Type a move as a column letter and a row number (h8; row 1 is the top row)\n"
            "or as 0-based x,y (7,7 is h8). Commands:\n"
@@ -376,16 +402,7 @@ void terminal_game::analysis() {
              << cell_name(game_, (game_.size() / 2) * (game_.size() + 1)) << ".\n";
         return;
     }
-    std::vector<int32_t> ranked;
-    for (int32_t cell = 0; cell < game_.cell_count(); ++cell) {
-        if (scores[static_cast<std::size_t>(cell)] != LANTHOR_SCORE_MIN) {
-            ranked.push_back(cell);
-        }
-    }
-    // Best first; equal scores in index order, the order the engine tries.
-    std::stable_sort(ranked.begin(), ranked.end(), [&scores](int32_t a, int32_t b) {
-        return scores[static_cast<std::size_t>(a)] > scores[static_cast<std::size_t>(b)];
-    });
+    const std::vector<int32_t> ranked = ranked_candidates(scores);
     const int32_t best = scores[static_cast<std::size_t>(ranked.front())];
     const auto tied = std::count_if(ranked.begin(), ranked.end(), [&](int32_t cell) {
         return scores[static_cast<std::size_t>(cell)] == best;
@@ -406,13 +423,7 @@ void terminal_game::analysis() {
                  : "it picks at random among the " + std::to_string(tied) + " scored best.\n");
     for (std::size_t k = 0; k < std::min(ranked.size(), analysis_lines); ++k) {
         const int32_t cell = ranked[k];
-        std::string rank = std::to_string(k + 1) + ". ";
-        std::string where = move_text(game_, cell);
-        std::string score = std::to_string(scores[static_cast<std::size_t>(cell)]);
-        rank.insert(0, 6 - std::min<std::size_t>(rank.size(), 6), ' ');
-        where.resize(std::max<std::size_t>(where.size(), 12), ' ');
-        score.insert(0, 9 - std::min<std::size_t>(score.size(), 9), ' ');
-        out_ << rank << where << score;
+        out_ << analysis_line(game_, k + 1, cell, scores[static_cast<std::size_t>(cell)]);
         for (const foul_point& foul : fouls) {
             if (foul.cell == cell) {
                 out_ << "  " << apps::foul_name(foul.foul) << ", a foul for X";
