@@ -545,8 +545,8 @@ void terminal_game::announce_end() {
     out_ << "Game over after " << count_of(game_.moves().size(), "move") << ". " << verdict_text()
          << "\n";
     if (!options_.auto_play && !options_.quiet) {
-        out_ << "Type undo to take back your last move and the engine's reply, new for a new "
-                "game, save to keep it, or quit.\n";
+        out_ << "Type undo to take back your last move and the engine's reply, new for a\n"
+                "new game, save to keep it, or quit.\n";
     }
 }
 
