@@ -55,7 +55,7 @@ void print_help() {
         "  --human first|second  your side (default first: you play X)\n"
         "  --size N              board size, %d to %d (default %d)\n"
         "  --scope N             engine evaluation scope (default %d: the whole board;\n"
-        "                        5 or less: the 3x3 block around the last move)\n"
+        "                        %d or less: the 3x3 block around the last move)\n"
         "  --auto                the engine plays both sides\n"
         "  --moves N             stop after N moves in all\n"
         "  --load FILE           replay the moves of an SGF file first (its size is the\n"
@@ -73,7 +73,7 @@ void print_help() {
         "Exit codes: 0 the game was finished (a win, a foul or a full board), 1 it was\n"
         "left unfinished (quit, end of input, the --moves limit), 2 bad arguments.\n",
         LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR, LANTHOR_VERSION_PATCH, play::min_board_size,
-        play::max_board_size, play::default_board_size, play::full_scope);
+        play::max_board_size, play::default_board_size, play::full_scope, LANTHOR_NARROW_SCOPE);
 }
 
 bool stdout_is_terminal() {

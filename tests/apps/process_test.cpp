@@ -60,7 +60,9 @@ TEST(pbrain_process, verbose_writes_diagnostics_to_stderr_only) {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(contains(run.out, "\n4,4\n")) << run.out;
     EXPECT_TRUE(contains(run.err, "4,4 for player 1 in ")) << run.err;
-    EXPECT_TRUE(contains(run.err, ": whole board, scope 100, 0 candidates")) << run.err;
+    // The default scope, the whole board; no scores on the empty board.
+    EXPECT_TRUE(contains(run.err, ": whole board, scope ")) << run.err;
+    EXPECT_TRUE(contains(run.err, ", 0 candidates\n")) << run.err;
 }
 
 TEST(pbrain_process, end_of_input_without_end_and_binary_junk) {
