@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
                 return usage_error("--human takes first or second, not '" +
                                    apps::printable(option.value) + "'");
             }
-            options.human = option.value == "first" ? apps::first_player : apps::second_player;
+            options.human = option.value == "first" ? LANTHOR_FIRST_PLAYER : LANTHOR_SECOND_PLAYER;
         } else if (option.name == "--size") {
             value = number(play::min_board_size, play::max_board_size);
             options.size = static_cast<int32_t>(value->value.value_or(0));

@@ -14,6 +14,7 @@
 #include "board_text.h"
 #include "common/foul_guard.h"
 #include "common/game_record.h"
+#include "lanthor_f32.h"
 
 namespace lanthor::play {
 
@@ -31,10 +32,10 @@ inline constexpr int exit_bad_arguments = 2;
 struct play_options {
     int32_t size = default_board_size;
     int32_t scope = full_scope;
-    bool auto_play = false;             // the engine plays both sides
-    int32_t human = apps::first_player; // the person's colour otherwise
-    std::optional<int32_t> max_moves;   // stop after this many moves
-    bool quiet = false;                 // the moves and the verdict only
+    bool auto_play = false;               // the engine plays both sides
+    int32_t human = LANTHOR_FIRST_PLAYER; // the person's colour otherwise
+    std::optional<int32_t> max_moves;     // stop after this many moves
+    bool quiet = false;                   // the moves and the verdict only
     apps::foul_policy fouls = apps::foul_policy::avoid;
     std::vector<int32_t> opening; // moves to replay first (cells), from --load
     std::string opening_name;     // where they came from, for the greeting

@@ -231,7 +231,7 @@ TEST(play_game, bad_input_gets_a_reason_and_the_board_comes_once_a_turn) {
 
 TEST(play_game, end_of_input_ends_the_game_unfinished) {
     play_options options;
-    options.human = lanthor::apps::second_player;
+    options.human = LANTHOR_SECOND_PLAYER;
     const game_run run = play_game("help\nhint\n", options);
     EXPECT_EQ(run.code, lanthor::play::exit_unfinished);
     EXPECT_TRUE(contains(run.out, "1. X (engine) h8 (7,7)"));
@@ -295,7 +295,7 @@ TEST(play_game, the_engine_as_x_avoids_the_foul_it_would_choose) {
     // The second player's four on row 8 can only be stopped at h8, a double
     // three for X; the engine would play it.
     play_options options;
-    options.human = lanthor::apps::second_player;
+    options.human = LANTHOR_SECOND_PLAYER;
     const auto cell = [](int32_t x, int32_t y) { return x + y * 15; };
     options.opening = {cell(7, 5), cell(3, 7), cell(7, 6), cell(4, 7), cell(8, 8),
                        cell(5, 7), cell(9, 9), cell(6, 7), cell(2, 7), cell(14, 0)};
