@@ -418,9 +418,11 @@ void terminal_game::analysis() {
     }
     out_ << "Analysis for " << side_name(player) << ": " << count_of(ranked.size(), "candidate")
          << " scored by the engine's search; "
-         << (tied == 1
-                 ? "it plays the best one.\n"
-                 : "it picks at random among the " + std::to_string(tied) + " scored best.\n");
+         << (tied == 1 ? "it plays the best one"
+                       : "it picks at random among the " + std::to_string(tied) + " scored best")
+         << (fouls.empty() || options_.fouls == apps::foul_policy::pure
+                 ? ".\n"
+                 : ", passing over the fouls.\n");
     for (std::size_t k = 0; k < std::min(ranked.size(), analysis_lines); ++k) {
         const int32_t cell = ranked[k];
         out_ << analysis_line(game_, k + 1, cell, scores[static_cast<std::size_t>(cell)]);
