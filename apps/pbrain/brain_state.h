@@ -31,7 +31,7 @@ struct brain_options {
     apps::foul_policy fouls = apps::foul_policy::avoid;
     // Diagnostics go here when set (stderr with --verbose); never stdout.
     std::ostream* log = nullptr;
-    // Breaks ties among the foul guard's best cells.
+    // Breaks ties among the engine's best cells, and the foul guard's.
     apps::tie_pick pick = apps::random_tie_pick;
 };
 

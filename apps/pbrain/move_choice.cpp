@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
-
-#include "lanthor_f32.h"
 
 namespace lanthor::pbrain {
 

@@ -39,6 +39,7 @@ struct play_options {
     apps::foul_policy fouls = apps::foul_policy::avoid;
     std::vector<int32_t> opening; // moves to replay first (cells), from --load
     std::string opening_name;     // where they came from, for the greeting
+    // Breaks ties among the engine's best cells, and the foul guard's.
     apps::tie_pick pick = apps::random_tie_pick;
     bool show_fouls = false; // mark the first player's foul cells on its turns
     bool colour = false;     // paint the marks with ANSI colours
