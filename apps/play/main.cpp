@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "lanthor_cli/command_line.h"
 #include "lanthor_cli/text.h"
 #include "lanthor_f32.h"
@@ -18,7 +22,7 @@ namespace apps = lanthor::apps;
 namespace cli = lanthor::cli;
 namespace play = lanthor::play;
 
-constexpr std::array<cli::known_option, 10> known_options{{
+constexpr std::array<cli::known_option, 11> known_options{{
     {"--human", true},
     {"--size", true},
     {"--scope", true},
@@ -27,6 +31,7 @@ constexpr std::array<cli::known_option, 10> known_options{{
     {"--auto"},
     {"--quiet"},
     {"--pure"},
+    {"--show-fouls"},
     {"--version"},
     {"--help", false, "-h"},
 }};
@@ -42,10 +47,10 @@ void print_help() {
         "with five or more.\n"
         "\n"
         "Moves are typed one per line, as a column letter and a row number (h8, with\n"
-        "row 1 at the top) or as 0-based x,y (7,7 is h8). Commands: undo, new, hint,\n"
-        "save FILE, help, quit; after a game ends, undo takes back the last move and\n"
-        "new starts another. Moves may come from a pipe; the end of input ends the\n"
-        "program.\n"
+        "row 1 at the top) or as 0-based x,y (7,7 is h8). Commands: undo, new [N] [x|o],\n"
+        "hint, analysis, fouls, save [FILE], help, quit; undo takes back your last move\n"
+        "and the engine's reply to it, if it made one, after a game ends too. Moves\n"
+        "may come from a pipe; the end of input ends the program.\n"
         "\n"
         "Options:\n"
         "  --human first|second  your side (default first: you play X)\n"
@@ -61,6 +66,8 @@ void print_help() {
         "  --pure                the engine plays its first choice even when that is a\n"
         "                        foul; without it, as X it plays its best cell that is not\n"
         "                        a foul whenever there is one\n"
+        "  --show-fouls          mark with ! the cells where X may not play, on every\n"
+        "                        board drawn with X to move\n"
         "  --version             print the version and exit\n"
         "  --help, -h            print this text and exit\n"
         "\n"
@@ -70,29 +77,32 @@ void print_help() {
         play::max_board_size, play::default_board_size, play::full_scope, LANTHOR_NARROW_SCOPE);
 }
 
+bool stdout_is_terminal() {
+#ifdef _WIN32
+    return false; // a Windows console paints ANSI colours only when asked to: plain marks there
+#else
+    return ::isatty(STDOUT_FILENO) == 1;
+#endif
+}
+
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "lanthor-play: %s (try --help)\n", message.c_str());
     return play::exit_bad_arguments;
 }
 
-// The moves of an SGF file, replayed by the referee: nothing after a
-// verdict, so that a record cannot make a game go on past its end.
+// The moves of an SGF file, replayed by the referee.
 std::string load_game(const std::string& path, play::play_options& options) {
     std::string error;
     const auto text = play::read_small_file(path, play::max_sgf_bytes, error);
     if (!text) {
         return error;
     }
-    const play::sgf_result read = play::from_sgf(*text, play::min_board_size, play::max_board_size);
+    const play::sgf_result read = play::load_sgf(*text, play::min_board_size, play::max_board_size);
     if (!read.game) {
         return cli::printable(path) + ": " + read.error;
     }
     apps::game_record game(read.game->size);
     for (const apps::point p : read.game->moves) {
-        if (!game.no_stones() && apps::game_over(game.verdict())) {
-            return cli::printable(path) + ": the game ended after move " +
-                   std::to_string(game.moves().size()) + ", but the record goes on";
-        }
         game.play(game.cell_of(p));
     }
     options.size = read.game->size;
@@ -127,6 +137,8 @@ int main(int argc, char** argv) {
             options.auto_play = true;
         } else if (option.name == "--quiet") {
             options.quiet = true;
+        } else if (option.name == "--show-fouls") {
+            options.show_fouls = true;
         } else if (option.name == "--pure") {
             options.fouls = apps::foul_policy::pure;
         } else if (option.name == "--human") {
@@ -134,7 +146,7 @@ int main(int argc, char** argv) {
                 return usage_error("--human takes first or second, not '" +
                                    cli::printable(option.value) + "'");
             }
-            options.human = option.value == "first" ? apps::first_player : apps::second_player;
+            options.human = option.value == "first" ? LANTHOR_FIRST_PLAYER : LANTHOR_SECOND_PLAYER;
         } else if (option.name == "--size") {
             value = number(play::min_board_size, play::max_board_size);
             options.size = static_cast<int32_t>(value->value.value_or(0));
@@ -156,5 +168,6 @@ int main(int argc, char** argv) {
             }
         }
     }
+    options.colour = play::colour_wanted(stdout_is_terminal());
     return play::run_game(std::cin, std::cout, options);
 }
