@@ -543,6 +543,11 @@ void terminal_game::announce_end() {
         return;
     }
     end_announced_ = true;
+    if (options_.quiet) {
+        // The one board --quiet draws: the end, with the five marked.
+        out_ << render_board(game_, position_marks());
+        shown_ = position_;
+    }
     show_board();
     out_ << "Game over after " << count_of(game_.moves().size(), "move") << ". " << verdict_text()
          << "\n";

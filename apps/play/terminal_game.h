@@ -35,7 +35,7 @@ struct play_options {
     bool auto_play = false;               // the engine plays both sides
     int32_t human = LANTHOR_FIRST_PLAYER; // the person's colour otherwise
     std::optional<int32_t> max_moves;     // stop after this many moves
-    bool quiet = false;                   // the moves and the verdict only
+    bool quiet = false;                   // the moves, the final board and the verdict only
     apps::foul_policy fouls = apps::foul_policy::avoid;
     std::vector<int32_t> opening; // moves to replay first (cells), from --load
     std::string opening_name;     // where they came from, for the greeting

@@ -181,25 +181,30 @@ TEST(play_game, engine_against_itself_ends_with_a_verdict_and_a_board_a_move) {
     }
 }
 
-TEST(play_game, quiet_prints_the_moves_and_the_verdict_only) {
+TEST(play_game, quiet_prints_the_moves_the_final_board_and_the_verdict_only) {
     play_options options;
     options.size = 9;
     options.auto_play = true;
     options.quiet = true;
     const game_run run = play_game("", options);
     EXPECT_EQ(run.code, lanthor::play::exit_finished);
+    EXPECT_EQ(boards_in(run.out, 9), 1u) << run.out;
+    if (contains(run.out, "five in a row")) {
+        EXPECT_TRUE(contains(run.out, "*")) << "the five is marked: " << run.out;
+    }
     std::istringstream lines(run.out);
     std::string line;
     std::size_t moves = 0;
-    while (std::getline(lines, line)) {
-        if (line.rfind("Game over after ", 0) == 0) {
-            EXPECT_FALSE(std::getline(lines, line)) << "after the verdict: " << line;
-            break;
-        }
+    while (std::getline(lines, line) && line.rfind(std::to_string(moves + 1) + ". ", 0) == 0) {
         ++moves;
-        EXPECT_EQ(line.rfind(std::to_string(moves) + ". ", 0), 0u) << line;
     }
     EXPECT_GT(moves, 8u);
+    // Then the final board, and the verdict last.
+    std::string last;
+    do {
+        last = line;
+    } while (std::getline(lines, line));
+    EXPECT_EQ(last.rfind("Game over after " + std::to_string(moves) + " moves. ", 0), 0u) << last;
 }
 
 TEST(play_game, move_cap_stops_the_game_unfinished) {
