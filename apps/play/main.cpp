@@ -74,24 +74,19 @@ int usage_error(const std::string& message) {
     return play::exit_bad_arguments;
 }
 
-// The moves of an SGF file, replayed by the referee: nothing after a
-// verdict, so that a record cannot make a game go on past its end.
+// The moves of an SGF file, replayed by the referee.
 std::string load_game(const std::string& path, play::play_options& options) {
     std::string error;
     const auto text = play::read_small_file(path, play::max_sgf_bytes, error);
     if (!text) {
         return error;
     }
-    const play::sgf_result read = play::from_sgf(*text, play::min_board_size, play::max_board_size);
+    const play::sgf_result read = play::load_sgf(*text, play::min_board_size, play::max_board_size);
     if (!read.game) {
         return apps::printable(path) + ": " + read.error;
     }
     apps::game_record game(read.game->size);
     for (const apps::point p : read.game->moves) {
-        if (!game.no_stones() && apps::game_over(game.verdict())) {
-            return apps::printable(path) + ": the game ended after move " +
-                   std::to_string(game.moves().size()) + ", but the record goes on";
-        }
         game.play(game.cell_of(p));
     }
     options.size = read.game->size;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <utility>
 
 #ifdef _WIN32
 #include <io.h>
@@ -213,7 +214,37 @@ std::optional<int32_t> size_value(std::string_view text) {
     return static_cast<int32_t>(*value);
 }
 
+sgf_result refused(sgf_fault fault, std::string why) {
+    return {std::nullopt, std::move(why), fault};
+}
+
 } // namespace
+
+const char* sgf_fault_name(sgf_fault fault) {
+    switch (fault) {
+    case sgf_fault::none:
+        return "none";
+    case sgf_fault::syntax:
+        return "syntax";
+    case sgf_fault::game_type:
+        return "game-type";
+    case sgf_fault::size:
+        return "size";
+    case sgf_fault::setup:
+        return "setup";
+    case sgf_fault::turn:
+        return "turn";
+    case sgf_fault::pass:
+        return "pass";
+    case sgf_fault::point:
+        return "point";
+    case sgf_fault::taken:
+        return "taken";
+    case sgf_fault::past_end:
+        return "past-end";
+    }
+    return "none";
+}
 
 std::string to_sgf(const game_record& game, int32_t status, const sgf_names& names) {
     std::string text =
@@ -253,12 +284,13 @@ sgf_result from_sgf(std::string_view text, int32_t min_size, int32_t max_size) {
     std::vector<sgf_node> nodes;
     sgf_reader reader(text);
     if (!reader.read(nodes)) {
-        return {std::nullopt, "not an SGF record: " + reader.error()};
+        return refused(sgf_fault::syntax, "not an SGF record: " + reader.error());
     }
     const sgf_node& root = nodes.front();
     if (const property* gm = find(root, "GM"); gm != nullptr && apps::trim(gm->values[0]) != "4") {
-        return {std::nullopt, "not a gomoku record: GM[" + apps::printable(gm->values[0]) +
-                                  "] (this game reads GM[4])"};
+        return refused(sgf_fault::game_type, "not a gomoku record: GM[" +
+                                                 apps::printable(gm->values[0]) +
+                                                 "] (this game reads GM[4])");
     }
     sgf_game game;
     game.size = default_sgf_size;
@@ -270,20 +302,21 @@ sgf_result from_sgf(std::string_view text, int32_t min_size, int32_t max_size) {
                                 ? width
                                 : size_value(std::string_view(value).substr(colon + 1));
         if (!width || !height || *width != *height) {
-            return {std::nullopt, "SZ[" + apps::printable(value) + "] is not a square board size"};
+            return refused(sgf_fault::size,
+                           "SZ[" + apps::printable(value) + "] is not a square board size");
         }
         game.size = *width;
     }
     if (game.size < min_size || game.size > max_size) {
-        return {std::nullopt, "board size " + std::to_string(game.size) + " not supported (sizes " +
-                                  std::to_string(min_size) + " to " + std::to_string(max_size) +
-                                  ")"};
+        return refused(sgf_fault::size, "board size " + std::to_string(game.size) +
+                                            " not supported (sizes " + std::to_string(min_size) +
+                                            " to " + std::to_string(max_size) + ")");
     }
     for (const sgf_node& node : nodes) {
         for (const char* setup : {"AB", "AW", "AE"}) {
             if (find(node, setup) != nullptr) {
-                return {std::nullopt,
-                        std::string("setup stones (") + setup + ") are not supported, only moves"};
+                return refused(sgf_fault::setup, std::string("setup stones (") + setup +
+                                                     ") are not supported, only moves");
             }
         }
         const property* black = find(node, "B");
@@ -294,34 +327,54 @@ sgf_result from_sgf(std::string_view text, int32_t min_size, int32_t max_size) {
         const std::size_t number = game.moves.size() + 1;
         const bool black_to_move = game.moves.size() % 2 == 0;
         if (black != nullptr && white != nullptr) {
-            return {std::nullopt, "move " + std::to_string(number) + " has both B and W"};
+            return refused(sgf_fault::turn, "move " + std::to_string(number) +
+                                                " has both B and W: one stone a move");
         }
         if ((black != nullptr) != black_to_move) {
-            return {std::nullopt, "move " + std::to_string(number) + " is " +
-                                      (black != nullptr ? "black" : "white") +
-                                      " out of turn: black moves first, then they alternate"};
+            return refused(sgf_fault::turn,
+                           "move " + std::to_string(number) + " is " +
+                               (black != nullptr ? "black" : "white") +
+                               " out of turn: black moves first, then they alternate");
         }
         const std::string& value = (black != nullptr ? black : white)->values[0];
         if (value.empty()) {
-            return {std::nullopt, "move " + std::to_string(number) +
-                                      " is a pass, which this "
-                                      "game has not"};
+            return refused(sgf_fault::pass, "move " + std::to_string(number) +
+                                                " is a pass, which this game has not");
         }
         const auto x = value.size() == 2 ? letter_value(value[0]) : std::nullopt;
         const auto y = value.size() == 2 ? letter_value(value[1]) : std::nullopt;
         if (!x || !y || *x >= game.size || *y >= game.size) {
-            return {std::nullopt, "move " + std::to_string(number) + " [" + apps::printable(value) +
-                                      "] is not a point of the board"};
+            return refused(sgf_fault::point, "move " + std::to_string(number) + " [" +
+                                                 apps::printable(value) +
+                                                 "] is not a point of the board");
         }
         for (const point& earlier : game.moves) {
             if (earlier.x == *x && earlier.y == *y) {
-                return {std::nullopt, "move " + std::to_string(number) + " [" + value +
-                                          "] is on a taken cell"}; // two letters: printable
+                // Two letters: printable as they stand.
+                return refused(sgf_fault::taken, "move " + std::to_string(number) + " [" + value +
+                                                     "] is on a taken cell");
             }
         }
         game.moves.push_back({*x, *y});
     }
-    return {game, {}};
+    return {game, {}, sgf_fault::none};
+}
+
+sgf_result load_sgf(std::string_view text, int32_t min_size, int32_t max_size) {
+    sgf_result read = from_sgf(text, min_size, max_size);
+    if (!read.game) {
+        return read;
+    }
+    game_record game(read.game->size);
+    for (const point p : read.game->moves) {
+        if (!game.no_stones() && apps::game_over(game.verdict())) {
+            return refused(sgf_fault::past_end, "the game ended after move " +
+                                                    std::to_string(game.moves().size()) +
+                                                    ", but the record goes on");
+        }
+        game.play(game.cell_of(p));
+    }
+    return read;
 }
 
 std::string save_new_file(const std::string& path, const std::string& text) {

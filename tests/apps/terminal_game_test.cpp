@@ -12,6 +12,7 @@
 #include "lanthor_f32.h"
 #include "play/sgf.h"
 #include "play/terminal_game.h"
+#include "sgf_table.h"
 
 namespace {
 
@@ -327,64 +328,66 @@ TEST_F(play_files, save_never_replaces_or_follows_anything) {
     EXPECT_TRUE(contains(run.out, "b?[0m.sgf: a file name must not hold control characters"));
 }
 
-struct sgf_case {
-    std::string name;
-    std::string text;
-    std::string error_part; // empty: read, with `moves` moves
-    std::size_t moves = 0;
-};
+// The shared table of records: each file loads as the manifest says, or is
+// refused for the fault it names; what loads, written back by the game and
+// read again, gives the same moves.
+class sgf_table : public testing::TestWithParam<lanthor_test::sgf_table_case> {};
 
-void PrintTo(const sgf_case& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class sgf_reading : public testing::TestWithParam<sgf_case> {};
-
-TEST_P(sgf_reading, reads_the_main_line_or_says_why_not) {
-    const auto read = lanthor::play::from_sgf(GetParam().text, 5, 26);
-    if (GetParam().error_part.empty()) {
-        ASSERT_TRUE(read.game) << read.error;
-        EXPECT_EQ(read.game->moves.size(), GetParam().moves);
-    } else {
+TEST_P(sgf_table, loads_as_the_manifest_says) {
+    const auto& c = GetParam();
+    std::string error;
+    const auto text = lanthor::play::read_small_file(lanthor_test::sgf_table_path(c.file),
+                                                     lanthor::play::max_sgf_bytes, error);
+    ASSERT_TRUE(text) << error;
+    const auto read = lanthor::play::load_sgf(*text, 5, 26);
+    if (!c.loads) {
         EXPECT_FALSE(read.game);
-        EXPECT_TRUE(contains(read.error, GetParam().error_part)) << read.error;
+        EXPECT_EQ(lanthor::play::sgf_fault_name(read.fault), c.fault) << read.error;
+        EXPECT_FALSE(read.error.empty());
+        EXPECT_EQ(lanthor::apps::printable(read.error), read.error);
+        return;
+    }
+    ASSERT_TRUE(read.game) << read.error;
+    EXPECT_EQ(read.fault, lanthor::play::sgf_fault::none);
+    EXPECT_EQ(read.game->size, c.size);
+    std::vector<lanthor_test::sgf_point> moves;
+    game_record game(read.game->size);
+    for (const auto p : read.game->moves) {
+        moves.push_back({p.x, p.y});
+        game.play(game.cell_of(p));
+    }
+    EXPECT_EQ(moves, c.moves);
+    const int32_t status = game.no_stones() ? LANTHOR_GAME_ON : game.verdict();
+    const auto again =
+        lanthor::play::load_sgf(lanthor::play::to_sgf(game, status, {"you", "lanthor_f32"}), 5, 26);
+    ASSERT_TRUE(again.game) << again.error;
+    EXPECT_EQ(again.game->size, c.size);
+    ASSERT_EQ(again.game->moves.size(), c.moves.size());
+    for (std::size_t k = 0; k < c.moves.size(); ++k) {
+        EXPECT_EQ(again.game->moves[k].x, c.moves[k].x);
+        EXPECT_EQ(again.game->moves[k].y, c.moves[k].y);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    play, sgf_reading,
-    testing::Values(sgf_case{"plain", "(;GM[4]SZ[15];B[hh];W[ii];B[hi])", "", 3},
-                    sgf_case{"blanks_comments_and_escapes",
-                             " \n(;FF[4]GM[4]SZ[9]C[a \\] b]\n;B[ee] ;W[ff]C[x\\\\])\n", "", 2},
-                    sgf_case{"no_size_means_15", "(;GM[4];B[oo])", "", 1},
-                    sgf_case{"square_size_form", "(;SZ[9:9];B[aa])", "", 1},
-                    sgf_case{"first_variation_is_the_main_line",
-                             "(;SZ[15];B[hh](;W[ii];B[jj])(;W[aa]))", "", 3},
-                    sgf_case{"second_tree_ignored", "(;SZ[15];B[hh])(;SZ[9];B[aa];W[bb])", "", 1},
-                    sgf_case{"go_record", "(;GM[1]SZ[19];B[pd])", "not a gomoku record"},
-                    sgf_case{"too_big", "(;GM[4]SZ[30])", "board size 30 not supported"},
-                    sgf_case{"rectangle", "(;SZ[15:17])", "not a square board size"},
-                    sgf_case{"setup_stones", "(;SZ[15]AB[aa][bb])", "setup stones (AB)"},
-                    sgf_case{"old_style_setup", "(;SZ[15]AddWhite[aa])", "setup stones (AW)"},
-                    sgf_case{"white_first", "(;SZ[15];W[hh])", "out of turn"},
-                    sgf_case{"two_blacks", "(;SZ[15];B[hh];B[ii])", "out of turn"},
-                    sgf_case{"pass", "(;SZ[15];B[hh];W[])", "a pass"},
-                    sgf_case{"off_the_board", "(;SZ[9];B[jj])", "not a point of the board"},
-                    sgf_case{"taken", "(;SZ[9];B[ee];W[ee])", "taken cell"},
-                    sgf_case{"unclosed_value", "(;SZ[9];B[ee", "without its ']'"},
-                    sgf_case{"unclosed_tree", "(;SZ[9];B[ee]", "')' expected"},
-                    sgf_case{"not_sgf", "hello", "no game tree"},
-                    sgf_case{"empty", "", "no game tree"},
-                    sgf_case{"deep_variations",
-                             [] {
-                                 std::string text;
-                                 for (int i = 0; i < 5000; ++i) {
-                                     text += "(;";
-                                 }
-                                 return text;
-                             }(),
-                             "nested too deep"}),
-    [](const testing::TestParamInfo<sgf_case>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(play, sgf_table, testing::ValuesIn(lanthor_test::read_sgf_table()),
+                         [](const testing::TestParamInfo<lanthor_test::sgf_table_case>& param) {
+                             std::string name;
+                             for (const char ch : param.param.file) {
+                                 const bool word = (ch >= 'a' && ch <= 'z') ||
+                                                   (ch >= 'A' && ch <= 'Z') ||
+                                                   (ch >= '0' && ch <= '9');
+                                 name += word ? ch : '_';
+                             }
+                             return name;
+                         });
+
+TEST(sgf_table, every_file_is_in_the_manifest) {
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(LANTHOR_SGF_DIR)) {
+        files += entry.path().extension() == ".sgf" ? 1U : 0U;
+    }
+    EXPECT_EQ(files, lanthor_test::read_sgf_table().size());
+}
 
 TEST(play_status, every_code_has_a_sentence) {
     using lanthor::apps::describe_status;
