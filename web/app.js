@@ -5,7 +5,7 @@
 // The game is kept in the address, e.g. #size=15&you=x&moves=h8,i9,h9: a
 // reload, the back button or a shared link shows the same position. The
 // display settings and the strength are kept in localStorage.
-import { MAX_SGF_LENGTH, readSgf, toSgf } from './sgf.js';
+import { MAX_SGF_LENGTH, loadSgf, toSgf } from './sgf.js';
 
 const MIN_SIZE = 5;
 const MAX_SIZE = 26;
@@ -589,19 +589,14 @@ async function openFile(file) {
     }
     let record;
     try {
-        record = readSgf(await file.text(), { minSize: MIN_SIZE, maxSize: MAX_SIZE });
+        const judgeCells = (cells, size, x, y, player) =>
+            engine.call('gameEnd', { cells, size, x, y, player }).then((answer) => answer.result);
+        record = await loadSgf(await file.text(), { minSize: MIN_SIZE, maxSize: MAX_SIZE, judge: judgeCells });
     } catch (error) {
         refuse(error.message);
         return;
     }
-    const previous = { size: game.size, human: game.human, moves: game.moves.slice() };
-    const wrong = await replay(record.size, game.human, record.moves);
-    if (wrong) {
-        await replay(previous.size, previous.human, previous.moves);
-        render();
-        refuse(wrong);
-        return;
-    }
+    await replay(record.size, game.human, record.moves);
     ui.error.hidden = true;
     ui.info.textContent = `Opened ${file.name}: ${record.moves.length} moves on ${record.size} \u00d7 ${record.size}.`;
     saveToAddress();

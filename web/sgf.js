@@ -76,10 +76,14 @@ export function toSgf({ size, moves, verdict = 'gameOn', black = '', white = '',
     return `${text})\n`;
 }
 
+// Why a text is not a record the page can replay: kind is one of the
+// names of tests/sgf/manifest.txt (syntax, game-type, size, setup, turn,
+// pass, point, taken, past-end), message says it to a person.
 export class SgfError extends Error {
-    constructor(message) {
+    constructor(kind, message) {
         super(message);
         this.name = 'SgfError';
+        this.kind = kind;
     }
 }
 
@@ -94,7 +98,7 @@ class Reader {
     }
 
     fail(why) {
-        throw new SgfError(`not an SGF record: ${why} at character ${this.at}`);
+        throw new SgfError('syntax', `not an SGF record: ${why} at character ${this.at}`);
     }
 
     skipBlanks() {
@@ -172,7 +176,7 @@ function boardSize(root) {
     const width = sizeValue(colon < 0 ? value : value.slice(0, colon));
     const height = colon < 0 ? width : sizeValue(value.slice(colon + 1));
     if (width === null || width !== height) {
-        throw new SgfError(`SZ[${printable(value)}] is not a square board size`);
+        throw new SgfError('size', `SZ[${printable(value)}] is not a square board size`);
     }
     return width;
 }
@@ -187,45 +191,68 @@ function boardSize(root) {
  */
 export function readSgf(text, { minSize, maxSize }) {
     if (typeof text !== 'string') {
-        throw new SgfError('not an SGF record: the file is not text');
+        throw new SgfError('syntax', 'not an SGF record: the file is not text');
     }
     if (text.length > MAX_SGF_LENGTH) {
-        throw new SgfError(`the file is larger than ${MAX_SGF_LENGTH} characters: not a game record`);
+        throw new SgfError('syntax', `the file is larger than ${MAX_SGF_LENGTH} characters: not a game record`);
     }
     const nodes = [];
     new Reader(text).gameTree(nodes, 0);
     const root = nodes[0];
     if (root.has('GM') && trim(root.get('GM')) !== '4') {
-        throw new SgfError(`not a gomoku record: GM[${printable(root.get('GM'))}] (this game reads GM[4])`);
+        throw new SgfError('game-type', `not a gomoku record: GM[${printable(root.get('GM'))}] (this game reads GM[4])`);
     }
     const size = boardSize(root);
     if (size < minSize || size > maxSize) {
-        throw new SgfError(`board size ${size} not supported (sizes ${minSize} to ${maxSize})`);
+        throw new SgfError('size', `board size ${size} not supported (sizes ${minSize} to ${maxSize})`);
     }
     const moves = [];
     const taken = new Set();
     for (const node of nodes) {
         for (const setup of ['AB', 'AW', 'AE']) {
-            if (node.has(setup)) throw new SgfError(`setup stones (${setup}) are not supported, only moves`);
+            if (node.has(setup)) throw new SgfError('setup', `setup stones (${setup}) are not supported, only moves`);
         }
         const black = node.has('B');
         if (!black && !node.has('W')) continue;
         const number = moves.length + 1;
-        if (black && node.has('W')) throw new SgfError(`move ${number} has both B and W`);
+        if (black && node.has('W')) throw new SgfError('turn', `move ${number} has both B and W`);
         if (black !== (moves.length % 2 === 0)) {
-            throw new SgfError(`move ${number} is ${black ? 'black' : 'white'} out of turn: `
+            throw new SgfError('turn', `move ${number} is ${black ? 'black' : 'white'} out of turn: `
                 + 'black moves first, then they alternate');
         }
         const value = node.get(black ? 'B' : 'W');
-        if (value === '') throw new SgfError(`move ${number} is a pass, which this game has not`);
+        if (value === '') throw new SgfError('pass', `move ${number} is a pass, which this game has not`);
         const x = value.length === 2 ? letterValue(value[0]) : null;
         const y = value.length === 2 ? letterValue(value[1]) : null;
         if (x === null || y === null || x >= size || y >= size) {
-            throw new SgfError(`move ${number} [${printable(value)}] is not a point of the board`);
+            throw new SgfError('point', `move ${number} [${printable(value)}] is not a point of the board`);
         }
-        if (taken.has(x + y * size)) throw new SgfError(`move ${number} [${value}] is on a taken cell`);
+        if (taken.has(x + y * size)) throw new SgfError('taken', `move ${number} [${value}] is on a taken cell`);
         taken.add(x + y * size);
         moves.push({ x, y });
     }
     return { size, moves };
+}
+
+/**
+ * readSgf, then the moves replayed by the referee: a record that goes on
+ * after a verdict is refused (kind past-end), so that no file can make a
+ * game go on past its end; a record may end with its verdict. judge(cells,
+ * size, x, y, player) is the referee (check_game_end by name, as the
+ * package's gameEnd answers), synchronous or not. Resolves to { size,
+ * moves, verdict }.
+ */
+export async function loadSgf(text, { minSize, maxSize, judge }) {
+    const { size, moves } = readSgf(text, { minSize, maxSize });
+    const cells = new Int32Array(size * size);
+    let verdict = 'gameOn';
+    for (const [k, { x, y }] of moves.entries()) {
+        if (verdict !== 'gameOn') {
+            throw new SgfError('past-end', `the game ended after move ${k}, but the record goes on`);
+        }
+        const player = k % 2 === 0 ? 1 : 2;
+        verdict = await judge(cells, size, x, y, player);
+        cells[x + y * size] = player;
+    }
+    return { size, moves, verdict };
 }
