@@ -9,6 +9,7 @@ const SITE = [
     'app.js',
     'sgf.js',
     'engine-worker.js',
+    'foul-guard.js',
     'style.css',
     'manifest.webmanifest',
     'icon.svg',
