@@ -186,6 +186,7 @@ const game = {
     history: new Map(), // best root score by moves played, keyed with the scope
     cursor: { x: 7, y: 7 },
     ghost: null, // the cell a first tap chose
+    pending: 0, // questions to the engine about the position not yet answered
 };
 
 const opponent = (player) => 3 - player;
@@ -431,25 +432,27 @@ function refreshAnalysis() {
         return;
     }
     const generation = game.generation;
-    const current = (answer) => generation === game.generation && answer;
+    const query = (op, args, use) => {
+        game.pending += 1;
+        engine.call(op, args).then((answer) => {
+            if (generation === game.generation) use(answer.result);
+        }, ignore).finally(() => {
+            game.pending -= 1;
+            render();
+        });
+    };
     if (!isOver() && toMove() === FIRST) {
-        engine.call('fouls', { cells: game.cells, size: game.size }).then((answer) => {
-            if (current(answer)) {
-                game.fouls = new Map(answer.result);
-                render();
-            }
-        }, ignore);
+        query('fouls', { cells: game.cells, size: game.size }, (found) => {
+            game.fouls = new Map(found);
+        });
     }
     if (!settings.analysis) {
         return;
     }
     if (!isOver()) {
-        engine.call('analyse', windowArgs(toMove())).then((answer) => {
-            if (current(answer)) {
-                game.scores = answer.result.scores;
-                render();
-            }
-        }, ignore);
+        query('analyse', windowArgs(toMove()), ({ scores }) => {
+            game.scores = scores;
+        });
     }
     refreshHistory();
 }
@@ -472,10 +475,13 @@ function refreshHistory() {
     }
     const moves = game.moves.map(({ x, y }) => ({ x, y }));
     const keys = counts.map(historyKey);
+    game.pending += 1;
     engine.call('bestScores', { size: game.size, moves, counts, scope: settings.scope }).then((answer) => {
         counts.forEach((count, k) => game.history.set(keys[k], answer.result[count]));
-        renderChart();
-    }, ignore);
+    }, ignore).finally(() => {
+        game.pending -= 1;
+        render();
+    });
 }
 
 // The best score after `count` moves, for the side then to move; a
@@ -755,6 +761,7 @@ function render() {
     }
     drawMarks(marks);
     ui.board.classList.toggle('waiting', game.thinking);
+    ui.board.setAttribute('aria-busy', String(game.thinking || game.pending > 0));
     ui.board.classList.toggle('disabled', !engine.ready || isOver());
     ui.undo.disabled = !engine.ready || !game.moves.some((move) => move.player === game.human);
     ui.hint.disabled = !engine.ready || !humansTurn();
@@ -990,12 +997,17 @@ ui.board.addEventListener('click', (event) => {
 });
 ui.board.addEventListener('keydown', onBoardKey);
 ui.board.addEventListener('focusin', (event) => {
-    ui.board.classList.add('focused');
     const point = event.target.closest?.('.point');
-    if (point) {
-        game.cursor = { x: Number(point.dataset.x), y: Number(point.dataset.y) };
-        showCellInfo(game.cursor.x, game.cursor.y);
+    if (!point) return;
+    // The cursor is drawn for the keyboard, not after a click.
+    ui.board.classList.toggle('focused', point.matches(':focus-visible'));
+    const x = Number(point.dataset.x);
+    const y = Number(point.dataset.y);
+    if (x !== game.cursor.x || y !== game.cursor.y) {
+        game.cursor = { x, y };
+        render();
     }
+    showCellInfo(x, y);
 });
 ui.board.addEventListener('focusout', () => ui.board.classList.remove('focused'));
 ui.board.addEventListener('pointerover', (event) => {
