@@ -21,7 +21,8 @@ const GHOST_BELOW_PX = 36;
 
 // Board drawing, in SVG user units.
 const PITCH = 32;
-const MARGIN = 28;
+const MARGIN = 28; // left and top, where the labels are
+const END = 18; // right and bottom: room for the edge cells' half
 
 const FOUL_NAMES = { overline: 'overline', doubleThree: 'double three', doubleFour: 'double four' };
 const WINNER = {
@@ -347,7 +348,7 @@ function onPointClick(x, y, pointerType) {
 }
 
 function cellPixels() {
-    const extent = 2 * MARGIN + (game.size - 1) * PITCH;
+    const extent = MARGIN + (game.size - 1) * PITCH + END;
     return (ui.board.getBoundingClientRect().width / extent) * PITCH;
 }
 
@@ -658,7 +659,7 @@ function drawGrid() {
     const { size } = game;
     const board = ui.board;
     board.replaceChildren();
-    const extent = 2 * MARGIN + (size - 1) * PITCH;
+    const extent = MARGIN + (size - 1) * PITCH + END;
     board.setAttribute('viewBox', `0 0 ${extent} ${extent}`);
     board.setAttribute('aria-label', `Board, ${size} by ${size}`);
     board.dataset.size = String(size);
