@@ -1,6 +1,7 @@
 """Builds the lanthor_f32 wheel: the pure-Python binding plus the shared
 library it loads, copied into the package folder, where the binding looks
-first.
+first, and _constants.py, the numbers hosts need, written from the public
+header.
 
 The library is the one LANTHOR_F32_LIBRARY names, when set (a file: an
 existing build); otherwise CMake builds it from the source tree this folder
@@ -9,8 +10,8 @@ so the wheel is tagged for any Python 3 on this platform.
 """
 
 import glob
+import importlib.util
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -41,19 +42,35 @@ def fail(message):
     sys.exit("lanthor_f32 setup: " + message)
 
 
-def library_version():
-    """major.minor.patch from the public header, where the version lives."""
+def load_header_reader():
+    """The package's own reader of the header, loaded by path: importing
+    the package itself would set it up to load a library."""
+    spec = importlib.util.spec_from_file_location(
+        "lanthor_f32_header", os.path.join(HERE, "lanthor_f32", "_header.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+HEADER_READER = load_header_reader()
+
+
+def header_constants():
+    """Every integer #define LANTHOR_* of the public header, by name."""
     try:
-        with open(HEADER, encoding="utf-8") as header:
-            text = header.read()
+        return HEADER_READER.read(HEADER)
     except OSError:
         fail("%s not found: build from bindings/python in the source tree" % HEADER)
+
+
+def library_version():
+    """major.minor.patch from the public header, where the version lives."""
+    constants = header_constants()
     parts = []
     for part in ("MAJOR", "MINOR", "PATCH"):
-        match = re.search(r"^#define LANTHOR_VERSION_%s (\d+)$" % part, text, re.MULTILINE)
-        if not match:
+        if "VERSION_" + part not in constants:
             fail("no LANTHOR_VERSION_%s in %s" % (part, HEADER))
-        parts.append(match.group(1))
+        parts.append(str(constants["VERSION_" + part]))
     return ".".join(parts)
 
 
@@ -103,12 +120,17 @@ class build_py_with_library(build_py):
         self.copy_file(library, os.path.join(package_dir, LIBRARY_NAME))
         if os.path.isfile(LICENSE):
             self.copy_file(LICENSE, os.path.join(package_dir, "LICENSE"))
+        constants = os.path.join(package_dir, "_constants.py")
+        self.announce("writing %s from %s" % (constants, HEADER), level=2)
+        with open(constants, "w", encoding="utf-8") as out:
+            out.write(HEADER_READER.module_text(header_constants()))
 
     def get_outputs(self, include_bytecode=1):
         package_dir = os.path.join(self.build_lib, "lanthor_f32")
         return super().get_outputs(include_bytecode) + [
             os.path.join(package_dir, LIBRARY_NAME),
             os.path.join(package_dir, "LICENSE"),
+            os.path.join(package_dir, "_constants.py"),
         ]
 
 

@@ -220,6 +220,116 @@ class AnalysisTest(unittest.TestCase):
                          lt.SearchResult(lt.SCORE_BOUND, 3, 4))
 
 
+def plain_root_scores(board, player, last, scope):
+    """get_best_move's root loop written out with the exported operations:
+    every empty candidate in index order, searched at depth 1 for the
+    opponent's reply, one pair of bounds shared by all the searches."""
+    alpha, beta = -lt.SCORE_BOUND, lt.SCORE_BOUND
+    scores = {}
+    for y in range(board.size):
+        for x in range(board.size):
+            if board[x, y] != lt.EMPTY_CELL or not lt.is_candidate(board, x, y):
+                continue
+            board[x, y] = player
+            score, alpha, beta = lt.search(board, player, depth=1, alpha=alpha, beta=beta,
+                                           maximizing=False, centre=last, scope=scope)
+            board[x, y] = lt.EMPTY_CELL
+            scores[x, y] = score
+    return scores
+
+
+def top_cells(scores):
+    best = max(scores.values())
+    return {cell for cell, score in scores.items() if score == best}
+
+
+class RootScoresTest(unittest.TestCase):
+    def test_scores_are_those_of_the_plain_root_loop(self):
+        rng = random.Random(20261225)
+        for n in range(40):
+            size = rng.randint(5, 10)
+            board = random_board(rng, size, rng.randint(1, size * 2))
+            player = rng.choice((1, 2))
+            last = (rng.randrange(size), rng.randrange(size))
+            scope = rng.choice((3, 5, 6, 100))
+            with self.subTest(n=n, size=size, player=player, last=last, scope=scope):
+                before = board.copy()
+                scores = lt.root_scores(board, player, last=last, scope=scope)
+                self.assertEqual(board, before)
+                expected = plain_root_scores(board, player, last, scope)
+                self.assertEqual(scores, expected)
+                self.assertEqual(list(scores), list(expected))  # index order
+                self.assertTrue(all(-lt.SCORE_BOUND <= v <= lt.SCORE_BOUND
+                                    for v in scores.values()))
+
+    def test_top_cells_are_what_best_move_picks_among(self):
+        rng = random.Random(31)
+        for n in range(25):
+            size = rng.randint(5, 11)
+            board = random_board(rng, size, rng.randint(1, size * 2))
+            player = rng.choice((1, 2))
+            last = (rng.randrange(size), rng.randrange(size))
+            scope = rng.choice((3, 100))
+            with self.subTest(n=n, size=size, player=player, last=last, scope=scope):
+                top = top_cells(lt.root_scores(board, player, last=last, scope=scope))
+                picks = {lt.best_move(board, player, last=last, scope=scope) for _ in range(60)}
+                self.assertLessEqual(picks, top)
+                if len(top) <= 3:  # each cell missed by 60 draws: below (2/3)^60
+                    self.assertEqual(picks, top)
+        # The fork test's position: the 24 cells around the stone tie.
+        board = Board(15)
+        board[7, 7] = 1
+        scores = lt.root_scores(board, 2, last=(14, 14), scope=3)
+        self.assertEqual(top_cells(scores), TIED_CELLS)
+        self.assertEqual(set(scores), TIED_CELLS)
+
+    def test_nothing_to_weigh(self):
+        self.assertEqual(lt.root_scores(Board(15), 1), {})
+        self.assertEqual(lt.root_scores(Board(3, [1, 2, 1, 2, 1, 2, 2, 1, 2]), 2), {})
+        # One stone in a corner of 3x3: every other cell is a candidate.
+        corner = Board(3, [1, 0, 0, 0, 0, 0, 0, 0, 0])
+        self.assertEqual(len(lt.root_scores(corner, 2)), 8)
+
+
+class ConstantsTest(unittest.TestCase):
+    HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "include",
+                          "lanthor_f32.h")
+
+    def header_values(self):
+        # A reading of its own, so that the package's reader is checked too.
+        values = {}
+        with open(self.HEADER, encoding="utf-8") as header:
+            for line in header:
+                words = line.split()
+                if len(words) >= 3 and words[0] == "#define" and words[1].startswith("LANTHOR_"):
+                    value = words[2]
+                    if value == "INT32_MIN":
+                        value = str(-(2**31))
+                    if value.lstrip("-").isdigit():
+                        values[words[1][len("LANTHOR_"):]] = int(value)
+        return values
+
+    def test_the_package_takes_its_numbers_from_the_header(self):
+        values = self.header_values()
+        for name in ("EMPTY_CELL", "FIRST_PLAYER", "SECOND_PLAYER", "MAX_SIZE", "NARROW_SCOPE",
+                     "WHOLE_SCOPE", "SCORE_BOUND", "CANDIDATE_REACH", "SCORE_MIN"):
+            with self.subTest(name=name):
+                self.assertEqual(getattr(lt, name), values[name])
+        self.assertEqual(lt.DEFAULT_SCOPE, values["WHOLE_SCOPE"])
+
+    def test_the_built_constants_module_holds_the_header_numbers(self):
+        # CTest names the _constants.py its build wrote for cmake --install.
+        built = os.environ.get("LANTHOR_F32_BUILT_CONSTANTS")
+        if not built:
+            self.skipTest("LANTHOR_F32_BUILT_CONSTANTS is not set")
+        module = {}
+        with open(built, encoding="utf-8") as source:
+            exec(compile(source.read(), built, "exec"), module)
+        module = {k: v for k, v in module.items() if not k.startswith("__")}
+        self.assertEqual(module, self.header_values())
+        self.assertEqual(module, lt._header.read(self.HEADER))
+
+
 class _NoLibrary:
     """Stands in for the library: any call reaching it fails the test."""
 
@@ -265,6 +375,13 @@ class ArgumentCheckTest(unittest.TestCase):
             (ValueError, lambda: lt.is_candidate(board, 81, 0)),
             (ValueError, lambda: lt.search(board, 1, depth=0)),
             (ValueError, lambda: lt.search(board, 1, alpha=2**31)),
+            (TypeError, lambda: lt.root_scores([0] * 81, 1)),
+            (TypeError, lambda: lt.root_scores(board, 1.0)),
+            (ValueError, lambda: lt.root_scores(board, 3)),
+            (ValueError, lambda: lt.root_scores(board, 1, last=(0, -1))),
+            (TypeError, lambda: lt.root_scores(board, 1, last=4)),
+            (TypeError, lambda: lt.root_scores(board, 1, scope="9")),
+            (ValueError, lambda: lt.root_scores(board, 1, scope=-(2**31) - 1)),
         ]
         with mock.patch.object(lt, "_library", _NoLibrary()):
             for error, call in cases:

@@ -122,4 +122,42 @@ TEST(ExportsMatchEngine, SearchAndMoveChoice) {
     }
 }
 
+// lanthor_root_scores gives what the engine's root_candidate_scores gives,
+// and its best-scored cells are the move choice's tie list, in index order.
+TEST(ExportsMatchEngine, RootScoresAndTheTieList) {
+    std::mt19937 rng(2026);
+    for (int n = 0; n < 80; ++n) {
+        const int32_t size = 1 + static_cast<int32_t>(rng() % 12);
+        std::vector<int32_t> cells = random_cells(rng, size);
+        const std::vector<int32_t> before = cells;
+        const int32_t player = 1 + static_cast<int32_t>(rng() % 2);
+        const int32_t x = static_cast<int32_t>(rng() % static_cast<uint32_t>(size));
+        const int32_t y = static_cast<int32_t>(rng() % static_cast<uint32_t>(size));
+        const int32_t scope = (n % 2 == 0) ? 5 : 9;
+        SCOPED_TRACE(testing::Message() << "board " << n << " size " << size);
+
+        std::vector<int32_t> got(cells.size(), 12345);
+        const int32_t count =
+            lanthor_root_scores(cells.data(), size, x, y, scope, player, got.data());
+        ASSERT_EQ(cells, before);
+        std::vector<int32_t> want(cells.size(), 6789);
+        ASSERT_EQ(count, lanthor::root_candidate_scores(cells.data(), size, x, y, scope, player,
+                                                        want.data()));
+        ASSERT_EQ(got, want);
+
+        std::vector<int32_t> ties(cells.size() + 1, -1);
+        const lanthor::root_scores s =
+            lanthor::score_root_moves(cells.data(), size, x, y, scope, player, ties.data());
+        ASSERT_EQ(count, s.candidates);
+        std::vector<int32_t> top;
+        const int32_t best = count > 0 ? *std::max_element(got.begin(), got.end()) : 0;
+        for (int32_t i = 0; count > 0 && i < size * size; ++i) {
+            if (got[static_cast<std::size_t>(i)] == best) {
+                top.push_back(i);
+            }
+        }
+        ASSERT_EQ(top, std::vector<int32_t>(ties.begin(), ties.begin() + s.ties));
+    }
+}
+
 } // namespace

@@ -1,10 +1,14 @@
-// The library as a host sees it: the nine exported functions called through
-// the public headers, and looked up by name in the loaded file.
+// The library as a host sees it: the nine exported functions and the
+// lanthor_root_scores extension called through the public headers, and
+// looked up by name in the loaded file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #if defined(__unix__)
@@ -222,14 +226,82 @@ TEST(Operations, ArgumentCellsAreOnlyRead) {
     EXPECT_EQ(player, 1);
 }
 
+// What lanthor_root_scores writes, and what get_best_move does with it: on
+// each board the best-scored cell is a single one, so get_best_move must
+// play it whatever it draws. The sum of the scores catches a wrong or
+// misplaced one.
+TEST(Extension, RootScoresOnDrawnBoards) {
+    struct scored {
+        test_board board;
+        int32_t x, y, scope, player;
+        int32_t count;     // cells weighed
+        int32_t best_cell; // -1 when none is weighed
+        int64_t sum;
+    };
+    const test_board corner = board_from_rows(
+        {".......", ".......", "..XO...", "...X...", ".......", ".......", "......."}, 1);
+    const scored cases[] = {
+        {example_9x9(), 4, 4, 9, 1, 41, 59, -94208},
+        {example_9x9(), 4, 4, 3, 1, 41, 31, -41217},
+        {example_9x9(), 4, 4, 3, 2, 41, 32, -46725},
+        {board_from_rows({".....", ".....", "..X..", ".....", "....."}, 1), 2, 2, 9, 2, 24, 6,
+         -1328},
+        {corner, 3, 3, 9, 2, 32, 32, -344756},
+        {corner, 3, 3, 5, 1, 32, 32, 449},
+        {empty_board(15), 7, 7, 9, 1, 0, -1, 0},
+        {board_from_rows({"XOX", "OXO", "OXO"}, 1), 1, 1, 9, 2, 0, -1, 0},
+    };
+    for (const scored& c : cases) {
+        const test_board& b = c.board;
+        SCOPED_TRACE(lanthor_test::to_text(b) + "scope " + std::to_string(c.scope) + " player " +
+                     std::to_string(c.player));
+        std::vector<int32_t> scores(b.cells.size(), 12345);
+        const std::vector<int32_t> before = b.cells;
+        EXPECT_EQ(lanthor_root_scores(b.data(), b.size, c.x, c.y, c.scope, c.player, scores.data()),
+                  c.count);
+        EXPECT_EQ(b.cells, before);
+        int64_t sum = 0;
+        for (int32_t i = 0; i < b.size * b.size; ++i) {
+            const int32_t score = scores[static_cast<std::size_t>(i)];
+            const bool weighed = b.cells[static_cast<std::size_t>(i)] == LANTHOR_EMPTY_CELL &&
+                                 __lanthor_ai_MOD_is_candidate(b.data(), &b.size, &i) == 1;
+            EXPECT_EQ(score != LANTHOR_SCORE_MIN, weighed) << "cell " << i;
+            if (weighed) {
+                EXPECT_LE(std::abs(score), LANTHOR_SCORE_BOUND) << "cell " << i;
+                sum += score;
+            }
+        }
+        EXPECT_EQ(sum, c.sum);
+        if (c.best_cell < 0) {
+            continue;
+        }
+        const int32_t best = *std::max_element(scores.begin(), scores.end());
+        EXPECT_EQ(std::count(scores.begin(), scores.end(), best), 1);
+        EXPECT_EQ(scores[static_cast<std::size_t>(c.best_cell)], best);
+        test_board copy = b;
+        EXPECT_EQ(get_best_move(copy.data(), b.size, c.x, c.y, c.scope, c.player), c.best_cell);
+    }
+}
+
+// Sizes get_best_move refuses: -1, and the scores are left as they were.
+TEST(Extension, RootScoresRefuseUnplayableSizes) {
+    const int32_t cell = 0;
+    for (int32_t size : {0, -1, -3, LANTHOR_MAX_SIZE + 1, int32_min, int32_max}) {
+        int32_t score = 12345;
+        EXPECT_EQ(lanthor_root_scores(&cell, size, 0, 0, 9, 1, &score), -1) << size;
+        EXPECT_EQ(score, 12345) << size;
+    }
+}
+
 #if defined(__unix__)
-TEST(Loading, AllNineNamesResolveUndecorated) {
+TEST(Loading, AllExportedNamesResolveUndecorated) {
     void* library = dlopen(LANTHOR_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     for (const char* name : {"get_best_move", "check_game_end", "__lanthor_ai_MOD_search",
                              "__lanthor_ai_MOD_evaluate_board", "__lanthor_ai_MOD_evaluate_point",
                              "__lanthor_ai_MOD_get_line_five", "__lanthor_ai_MOD_check_line",
-                             "__lanthor_ai_MOD_get_line_info", "__lanthor_ai_MOD_is_candidate"}) {
+                             "__lanthor_ai_MOD_get_line_info", "__lanthor_ai_MOD_is_candidate",
+                             "lanthor_root_scores"}) {
         EXPECT_NE(dlsym(library, name), nullptr) << name;
     }
     using entry = int32_t (*)(int32_t*, int32_t, int32_t, int32_t, int32_t, int32_t);

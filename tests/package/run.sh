@@ -135,7 +135,9 @@ check_python_package() {
     loaded=$(cd / && env -u LANTHOR_F32_LIBRARY PYTHONPATH="$pythondir" PYTHONDONTWRITEBYTECODE=1 \
         "$LANTHOR_PKG_PYTHON" -c '
 import lanthor_f32 as lt
+from lanthor_f32 import _constants  # the numbers of the header, written at build time
 assert lt.best_move(lt.Board(15), 1) == (7, 7)
+assert lt.root_scores(lt.Board(15), 1) == {}
 print(lt.library_path)')
     [ "$(realpath "$loaded")" = "$(realpath "$expected")" ] ||
         fail "the Python package loaded $loaded, not $expected"

@@ -14,7 +14,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const webRoot = process.env.LANTHOR_WEB_ROOT ?? path.join(here, '../../build/emscripten/web');
 const packageDir = path.join(webRoot, 'lanthor');
 const lanthor = await import(pathToFileURL(path.join(packageDir, 'lanthor.mjs')));
-const { loadEngine, GAME_STATUS } = lanthor;
+const { loadEngine, GAME_STATUS, SCORE_BOUND, SCORE_MIN } = lanthor;
 
 const INT32_MIN = -(2 ** 31);
 const INT32_MAX = 2 ** 31 - 1;
@@ -127,12 +127,123 @@ describe('the analysis operations on the worked examples', () => {
     });
 });
 
+// get_best_move's root loop written out with the exported operations: every
+// empty candidate in index order, searched at depth 1 for the opponent's
+// reply, one pair of bounds shared by all the searches.
+function plainRootScores(board, size, { x, y, scope, player }) {
+    const cells = Int32Array.from(board);
+    const scores = new Int32Array(cells.length).fill(SCORE_MIN);
+    let alpha = -SCORE_BOUND;
+    let beta = SCORE_BOUND;
+    for (let i = 0; i < cells.length; ++i) {
+        if (cells[i] !== 0 || !engine.isCandidate(cells, size, i % size, Math.floor(i / size))) {
+            continue;
+        }
+        cells[i] = player;
+        const result = engine.search(cells, size, { x, y, scope, player, depth: 1, alpha, beta });
+        cells[i] = 0;
+        ({ alpha, beta } = result);
+        scores[i] = result.score;
+    }
+    return scores;
+}
+
+function topCells(scores) {
+    const best = Math.max(...scores);
+    return new Set([...scores.keys()].filter((i) => scores[i] === best));
+}
+
+describe('rootScores', () => {
+    test('the worked example: the 24 cells around a lone stone, one of them best', () => {
+        const { cells } = boardFromRows(['.....', '.....', '..X..', '.....', '.....']);
+        const scores = engine.rootScores(cells, 5, { player: 2 });
+        assert.ok(scores instanceof Int32Array && scores.length === 25);
+        assert.equal(scores[12], SCORE_MIN);
+        assert.deepEqual([scores[0], scores[1], scores[6], scores[24]], [-1190, -3, 37, -38]);
+        assert.equal(scores.filter((v) => v !== SCORE_MIN).length, 24);
+        assert.deepEqual(topCells(scores), new Set([6]));
+        assert.deepEqual(engine.bestMove(cells, 5, { player: 2 }), { x: 1, y: 1 });
+    });
+
+    test('are those of the root loop written out with search and isCandidate', () => {
+        const rng = randomSource(20261225);
+        for (let round = 0; round < 40; ++round) {
+            const size = 5 + rng.below(6);
+            const board = new Int32Array(size * size);
+            for (let k = 1 + rng.below(2 * size); k > 0; --k) {
+                board[rng.below(board.length)] = 1 + (k % 2);
+            }
+            const options = { x: rng.below(size), y: rng.below(size), scope: rng.pick([3, 5, 6, 100]),
+                player: 1 + rng.below(2) };
+            const before = Array.from(board);
+            const what = `round ${round}: ${JSON.stringify(options)}`;
+            const scores = engine.rootScores(board, size, options);
+            assert.deepEqual(Array.from(board), before, what);
+            assert.deepEqual(scores, plainRootScores(board, size, options), what);
+            assert.deepEqual(engine.rootScores(before, size, options), scores, `${what}, plain array`);
+            assert.ok(scores.every((v) => v === SCORE_MIN || Math.abs(v) <= SCORE_BOUND), what);
+        }
+    });
+
+    test('the best-scored cells hold every move bestMove draws', () => {
+        const rng = randomSource(31);
+        for (let round = 0; round < 25; ++round) {
+            const size = 5 + rng.below(7);
+            const board = new Int32Array(size * size);
+            for (let k = 1 + rng.below(2 * size); k > 0; --k) {
+                board[rng.below(board.length)] = 1 + (k % 2);
+            }
+            const options = { x: rng.below(size), y: rng.below(size), scope: rng.pick([3, 100]),
+                player: 1 + rng.below(2) };
+            const top = topCells(engine.rootScores(board, size, options));
+            const picks = new Set();
+            for (let draw = 0; draw < 60; ++draw) {
+                const { x, y } = engine.bestMove(board, size, options);
+                picks.add(x + y * size);
+            }
+            const what = `round ${round}: ${JSON.stringify(options)}`;
+            assert.ok([...picks].every((i) => top.has(i)), what);
+            if (top.size <= 3) { // each cell missed by 60 draws: below (2/3)^60
+                assert.deepEqual(picks, top, what);
+            }
+        }
+        // The seeding test's position: the 24 cells around the stone tie.
+        const lone = new Int32Array(225);
+        lone[7 + 7 * 15] = 1;
+        const tied = topCells(engine.rootScores(lone, 15, { x: 14, y: 14, scope: 3, player: 2 }));
+        assert.equal(tied.size, 24);
+        assert.ok([...tied].every((i) => Math.abs((i % 15) - 7) <= 2 && Math.abs(Math.floor(i / 15) - 7) <= 2));
+    });
+
+    test('an empty or a full board has nothing to weigh', () => {
+        const empty = engine.rootScores(new Int32Array(81), 9, { player: 1 });
+        assert.ok(empty.every((v) => v === SCORE_MIN));
+        const full = boardFromRows(['XOX', 'OXO', 'OXO']);
+        assert.ok(engine.rootScores(full.cells, 3, { player: 2 }).every((v) => v === SCORE_MIN));
+    });
+});
+
+describe('the library\'s numbers', () => {
+    test('are those of the public header', async () => {
+        const header = await readFile(path.join(here, '../../include/lanthor_f32.h'), 'utf8');
+        const values = new Map();
+        for (const [, name, value] of header.matchAll(/^#define LANTHOR_([A-Z0-9_]+)[ \t]+(-?\d+|INT32_MIN)\b/gm)) {
+            values.set(name, value === 'INT32_MIN' ? INT32_MIN : Number(value));
+        }
+        for (const name of ['EMPTY_CELL', 'FIRST_PLAYER', 'SECOND_PLAYER', 'MAX_SIZE', 'NARROW_SCOPE',
+            'WHOLE_SCOPE', 'SCORE_BOUND', 'CANDIDATE_REACH', 'SCORE_MIN']) {
+            assert.equal(lanthor[name], values.get(name), name);
+        }
+        assert.equal(lanthor.DEFAULT_SCOPE, values.get('WHOLE_SCOPE'));
+    });
+});
+
 describe('bad arguments', () => {
     // Every export of the module, counted while the checks run: a bad
     // argument must be refused before anything reaches the engine.
     function spyOnModule() {
         const raw = engine.module;
-        const names = Object.keys(raw).filter((k) => /^_(_|get_best_move|check_game_end|malloc)/.test(k));
+        const names = Object.keys(raw).filter((k) => /^_(_|get_best_move|check_game_end|lanthor_|malloc)/.test(k));
         const saved = names.map((name) => [name, raw[name]]);
         const calls = [];
         for (const [name, original] of saved) {
@@ -171,6 +282,14 @@ describe('bad arguments', () => {
             ['direction (2, 0)', () => engine.checkLine(b15, 15, 7, 7, 2, 0, 1), RangeError],
             ['step 2', () => engine.checkLine(b15, 15, 7, 7, 1, 0, 1, 2), RangeError],
             ['depth 0', () => engine.search(b15, 15, { depth: 0, player: 1 }), RangeError],
+            ['rootScores: board of the wrong length', () => engine.rootScores(b15, 14, { player: 1 }), RangeError],
+            ['rootScores: size a string', () => engine.rootScores(b15, '15', { player: 1 }), TypeError],
+            ['rootScores: player 3', () => engine.rootScores(b15, 15, { player: 3 }), RangeError],
+            ['rootScores: player missing', () => engine.rootScores(b15, 15, {}), TypeError],
+            ['rootScores: options missing', () => engine.rootScores(b15, 15), TypeError],
+            ['rootScores: window centre off the board', () => engine.rootScores(b15, 15, { x: 0, y: -1, player: 2 }), RangeError],
+            ['rootScores: scope not an integer', () => engine.rootScores(b15, 15, { scope: 9.5, player: 2 }), TypeError],
+            ['rootScores: array cell 3', () => engine.rootScores([3, 0, 0, 0], 2, { player: 1 }), RangeError],
         ];
         const spy = spyOnModule();
         try {
@@ -201,27 +320,35 @@ function randomSource(seed) {
 }
 
 describe('the raw exports', () => {
-    test('are the nine functions under their own names, beside emscripten\'s runtime', async () => {
+    test('are the nine functions and the extension under their own names, beside emscripten\'s runtime', async () => {
         const compiled = await WebAssembly.compile(await readFile(path.join(packageDir, 'lanthor_f32.wasm')));
         const exports = new Map(WebAssembly.Module.exports(compiled).map((e) => [e.name, e.kind]));
-        const nine = ['get_best_move', 'check_game_end', '__lanthor_ai_MOD_search',
+        const library = ['get_best_move', 'check_game_end', '__lanthor_ai_MOD_search',
             '__lanthor_ai_MOD_evaluate_board', '__lanthor_ai_MOD_evaluate_point',
             '__lanthor_ai_MOD_get_line_five', '__lanthor_ai_MOD_check_line',
-            '__lanthor_ai_MOD_get_line_info', '__lanthor_ai_MOD_is_candidate'];
-        for (const name of nine) {
+            '__lanthor_ai_MOD_get_line_info', '__lanthor_ai_MOD_is_candidate', 'lanthor_root_scores'];
+        for (const name of library) {
             assert.equal(exports.get(name), 'function', name);
         }
         const runtime = ['memory', '__indirect_function_table', '__wasm_call_ctors', 'malloc', 'free',
             '__errno_location', 'stackSave', 'stackRestore', 'stackAlloc'];
-        const others = [...exports.keys()].filter((name) => !nine.includes(name) && !runtime.includes(name));
+        const others = [...exports.keys()].filter((name) => !library.includes(name) && !runtime.includes(name));
         assert.deepEqual(others, []);
     });
 
-    test('refuse unplayable sizes with -1 without reading the board', () => {
+    test('refuse unplayable sizes with -1 without reading the board or writing a score', () => {
         const raw = engine.module;
-        for (const size of [0, -1, -3, 46341, INT32_MIN, INT32_MAX]) {
-            assert.equal(raw._get_best_move(0, size, 0, 0, 9, 1), -1, `get_best_move, size ${size}`);
-            assert.equal(raw._check_game_end(0, size, 0, 0, 9, 1), -1, `check_game_end, size ${size}`);
+        const scores = raw._malloc(4);
+        try {
+            for (const size of [0, -1, -3, 46341, INT32_MIN, INT32_MAX]) {
+                assert.equal(raw._get_best_move(0, size, 0, 0, 9, 1), -1, `get_best_move, size ${size}`);
+                assert.equal(raw._check_game_end(0, size, 0, 0, 9, 1), -1, `check_game_end, size ${size}`);
+                raw.HEAP32[scores / 4] = 12345;
+                assert.equal(raw._lanthor_root_scores(0, size, 0, 0, 9, 1, scores), -1, `root_scores, size ${size}`);
+                assert.equal(raw.HEAP32[scores / 4], 12345, `root_scores, size ${size}`);
+            }
+        } finally {
+            raw._free(scores);
         }
     });
 
@@ -245,6 +372,7 @@ describe('the raw exports', () => {
         const foreign = [3, -1, 4, INT32_MAX, INT32_MIN, 65536];
         const steps = [[1, 0], [0, 1], [1, 1], [1, -1], [-1, 0], [0, -1], [-1, -1], [-1, 1]];
         const cellsPointer = raw._malloc(19 * 19 * 4);
+        const scoresPointer = raw._malloc(19 * 19 * 4);
         const argsPointer = raw._malloc(16 * 4);
         const heap = () => raw.HEAP32;
         const ref = (k, value) => {
@@ -276,6 +404,14 @@ describe('the raw exports', () => {
                         assert.equal(board[move], 0, `round ${round}: move ${move}`);
                     } else {
                         assert.equal(move, -1);
+                    }
+                    // The move is among the best-scored cells, when any was weighed.
+                    const count = raw._lanthor_root_scores(cellsPointer, size, x, y, scope, player, scoresPointer);
+                    unchanged();
+                    const scores = heap().slice(scoresPointer / 4, scoresPointer / 4 + cells);
+                    assert.equal(scores.filter((v) => v !== INT32_MIN).length, count, `round ${round}`);
+                    if (count > 0) {
+                        assert.equal(scores[move], Math.max(...scores), `round ${round}: move ${move}`);
                     }
                     break;
                 }
@@ -314,6 +450,7 @@ describe('the raw exports', () => {
             assert.equal(raw.___lanthor_ai_MOD_is_candidate(0, ref(0, 0), ref(1, 0)), 0);
         } finally {
             raw._free(argsPointer);
+            raw._free(scoresPointer);
             raw._free(cellsPointer);
         }
     });

@@ -1,7 +1,7 @@
 /*
  * A Windows host of lanthor_f32.dll, as a program that ships the DLL beside
  * itself would be: no import library, LoadLibraryA and GetProcAddress, calls
- * through __cdecl function pointers.
+ * through __cdecl function pointers, to the nine exports and the extension.
  *
  * Each check calls the export twice: once through its typed pointer (the
  * compiler's own cdecl call) and once through call_cdecl below, which pushes
@@ -20,7 +20,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "lanthor_f32.h" /* for the version macros only: nothing is imported */
+#include "lanthor_f32.h" /* for its macros only: nothing is imported */
 
 #if !defined(_WIN32) || !defined(__i386__)
 #error "host_test checks the 32-bit x86 Windows calling convention"
@@ -50,6 +50,8 @@ typedef void(__cdecl* get_line_info_fn)(const int32_t* board, const int32_t* siz
                                         int32_t* threes, int32_t* fours);
 typedef int32_t(__cdecl* is_candidate_fn)(const int32_t* board, const int32_t* size,
                                           const int32_t* i);
+typedef int32_t(__cdecl* root_scores_fn)(const int32_t* board, int32_t size, int32_t x, int32_t y,
+                                         int32_t scope, int32_t player, int32_t* scores);
 
 /* The one pointer type call_cdecl takes; casts to it are always allowed. */
 typedef void (*any_fn)(void);
@@ -124,6 +126,7 @@ static struct {
     check_line_fn check_line;
     get_line_info_fn get_line_info;
     is_candidate_fn is_candidate;
+    root_scores_fn root_scores;
 } api;
 
 static int passed;
@@ -262,6 +265,7 @@ static int load(void) {
         {"__lanthor_ai_MOD_check_line", (any_fn*)&api.check_line},
         {"__lanthor_ai_MOD_get_line_info", (any_fn*)&api.get_line_info},
         {"__lanthor_ai_MOD_is_candidate", (any_fn*)&api.is_candidate},
+        {"lanthor_root_scores", (any_fn*)&api.root_scores},
     };
     int all = 1;
     for (size_t k = 0; k < sizeof exports / sizeof exports[0]; ++k) {
@@ -549,14 +553,102 @@ static void check_search(void) {
     }
 }
 
+/* What a score array says: the cells weighed, the best one, and a sum that a
+ * misplaced or wrong score changes. */
+typedef struct {
+    int32_t weighed;
+    int32_t best_cell; /* -1 when the best score is shared */
+    int32_t best;
+    long long sum;
+} score_summary;
+
+static score_summary summarize(const int32_t* scores, int32_t cells) {
+    score_summary s = {0, -1, LANTHOR_SCORE_MIN, 0};
+    for (int32_t i = 0; i < cells; ++i) {
+        if (scores[i] == LANTHOR_SCORE_MIN) {
+            continue;
+        }
+        ++s.weighed;
+        s.sum += scores[i];
+        if (scores[i] > s.best) {
+            s.best = scores[i];
+            s.best_cell = i;
+        } else if (scores[i] == s.best) {
+            s.best_cell = -1;
+        }
+    }
+    return s;
+}
+
+/* lanthor_root_scores on the example position, whose best cells are the
+ * single moves get_best_move gives above. */
+static void check_root_scores(void) {
+    static const struct {
+        const char* what;
+        int32_t scope, player;
+        int32_t best_cell, best;
+        long long sum;
+    } cases[] = {
+        {"lanthor_root_scores(9x9 example, scope 9, player 1)", 9, 1, 59, 399, -94208},
+        {"lanthor_root_scores(9x9 example, scope 3, player 1)", 3, 1, 31, 1394, -41217},
+        {"lanthor_root_scores(9x9 example, scope 3, player 2)", 3, 2, 32, 1182, -46725},
+    };
+    for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+        const board b = board_from_rows(9, example_rows);
+        const board before = b;
+        int32_t raw_scores[81] = {0};
+        int32_t typed_scores[81] = {0};
+        const int32_t scope = cases[k].scope, player = cases[k].player;
+        EXPECT(
+            cases[k].what,
+            RAW(api.root_scores, P(b.cells), V(9), V(4), V(4), V(scope), V(player), P(raw_scores)),
+            api.root_scores(b.cells, 9, 4, 4, scope, player, typed_scores), 41);
+        const score_summary s = summarize(raw_scores, 81);
+        report(s.weighed == 41 && s.best_cell == cases[k].best_cell && s.best == cases[k].best &&
+                   s.sum == cases[k].sum &&
+                   memcmp(raw_scores, typed_scores, sizeof raw_scores) == 0 &&
+                   same_board(&b, &before),
+               "%s writes 41 scores, best %ld at cell %ld, sum %lld (want %ld at %ld, sum %lld), "
+               "the same through both calls, board unchanged",
+               cases[k].what, (long)s.best, (long)s.best_cell, s.sum, (long)cases[k].best,
+               (long)cases[k].best_cell, cases[k].sum);
+    }
+
+    /* Refused sizes answer -1 and write nothing. */
+    static const int32_t refused[] = {0, -3, LANTHOR_MAX_SIZE + 1};
+    for (size_t k = 0; k < sizeof refused / sizeof refused[0]; ++k) {
+        int32_t cell = 0;
+        int32_t score = 12345;
+        char what[64];
+        snprintf(what, sizeof what, "lanthor_root_scores(size %ld)", (long)refused[k]);
+        EXPECT(what,
+               RAW(api.root_scores, P(&cell), V(refused[k]), V(0), V(0), V(9), V(1), P(&score)),
+               api.root_scores(&cell, refused[k], 0, 0, 9, 1, &score), -1);
+        report(score == 12345, "%s leaves the scores as they were", what);
+    }
+
+    for (int32_t misalign = 4; misalign < 16; misalign += 4) {
+        const board b = board_from_rows(9, example_rows);
+        int32_t scores[81] = {0};
+        const raw_call raw =
+            call_raw((any_fn)api.root_scores,
+                     ARGS(P(b.cells), V(9), V(4), V(4), V(9), V(1), P(scores)), 7, misalign);
+        report(raw.result == 41 && raw.stack_error == 0 && raw.clobbered == 0 &&
+                   summarize(scores, 81).best_cell == 59,
+               "lanthor_root_scores(9x9 example) with ESP 16n-%ld at the call = %ld (want 41; "
+               "ESP moved by %ld)",
+               (long)misalign, (long)raw.result, (long)raw.stack_error);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc > 1) {
         const int help = strcmp(argv[1], "--help") == 0;
         fprintf(help ? stdout : stderr,
                 "usage: lanthor_host_test\n"
                 "Loads lanthor_f32.dll from the program's folder, calls all nine exports\n"
-                "through __cdecl pointers and checks results, ESP and the callee-saved\n"
-                "registers. Exit status 0 when every check passed.\n");
+                "and lanthor_root_scores through __cdecl pointers and checks results, ESP\n"
+                "and the callee-saved registers. Exit status 0 when every check passed.\n");
         return help ? 0 : 2;
     }
     setvbuf(stdout, NULL, _IONBF, 0);
@@ -567,6 +659,7 @@ int main(int argc, char** argv) {
         check_line_scans();
         check_candidates_and_scores();
         check_search();
+        check_root_scores();
     }
     printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 && passed > 0 ? 0 : 1;

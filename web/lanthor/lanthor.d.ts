@@ -23,12 +23,29 @@ export type GameStatus =
 
 /** check_game_end's codes by name. */
 export declare const GAME_STATUS: Readonly<Record<GameStatus, number>>;
+
+// The library's numbers, written from its public header (lanthor_f32.h)
+// when the package is built; their values are the header's.
+/** The value of an empty cell. */
+export declare const EMPTY_CELL: number;
+/** The first player, restricted by the fouls. */
+export declare const FIRST_PLAYER: number;
+/** The second player. */
+export declare const SECOND_PLAYER: number;
 /** The largest edge whose number of cells fits in 32 bits. */
-export declare const MAX_SIZE: 46340;
-/** The search's initial bounds. */
-export declare const SCORE_BOUND: 2000000;
-/** The scope used when none is given: the whole board is evaluated. */
-export declare const DEFAULT_SCOPE: 9;
+export declare const MAX_SIZE: number;
+/** A scope of this or less evaluates only the 3 x 3 block around the window centre. */
+export declare const NARROW_SCOPE: number;
+/** A scope that evaluates the whole board. */
+export declare const WHOLE_SCOPE: number;
+/** The search's initial bounds; every root score lies within plus or minus this. */
+export declare const SCORE_BOUND: number;
+/** A root candidate lies within this many columns and rows of a stone. */
+export declare const CANDIDATE_REACH: number;
+/** What rootScores() gives a cell the engine does not weigh (the least 32-bit integer). */
+export declare const SCORE_MIN: number;
+/** The scope used when none is given: WHOLE_SCOPE. */
+export declare const DEFAULT_SCOPE: number;
 
 export interface WindowOptions {
     /** The player the engine plays or scores for. */
@@ -37,16 +54,16 @@ export interface WindowOptions {
     x?: number;
     /** Row of the evaluation window's centre. */
     y?: number;
-    /** 5 or less evaluates only the 3 x 3 block around (x, y); more, the whole board. Default 9. */
+    /** NARROW_SCOPE or less evaluates only the 3 x 3 block around (x, y); more, the whole board. Default WHOLE_SCOPE. */
     scope?: number;
 }
 
 export interface SearchOptions extends WindowOptions {
     /** 1 to 4; a node at depth 4 is a leaf. Default 1. */
     depth?: number;
-    /** The shared lower bound, default -2000000. */
+    /** The shared lower bound, default -SCORE_BOUND. */
     alpha?: number;
-    /** The shared upper bound, default 2000000. */
+    /** The shared upper bound, default SCORE_BOUND. */
     beta?: number;
     /** True when the player is to move at this node. Default false. */
     maximizing?: boolean;
@@ -78,6 +95,13 @@ export interface LoadOptions {
 export interface Engine {
     /** The cell the engine plays for options.player, or null when there is no move. */
     bestMove(board: Board, size: number, options: WindowOptions): Cell | null;
+    /**
+     * bestMove's weighing: size * size scores, cell (x, y) at x + y * size. Each
+     * root candidate holds the score the engine's root loop gave it (searches
+     * sharing one alpha and beta), every other cell SCORE_MIN; the best-scored
+     * cells are exactly those bestMove picks among. Draws nothing.
+     */
+    rootScores(board: Board, size: number, options: WindowOptions): Int32Array;
     /** The verdict after player placed a stone at (x, y). */
     gameEnd(board: Board, size: number, x: number, y: number, player: Player): GameStatus;
     lineInfo(board: Board, size: number, x: number, y: number, dx: number, dy: number, player: Player): LineInfo;
@@ -87,7 +111,7 @@ export interface Engine {
     evaluateBoard(board: Board, size: number, options: WindowOptions): number;
     isCandidate(board: Board, size: number, x: number, y: number): boolean;
     search(board: Board, size: number, options: SearchOptions): SearchResult;
-    /** The emscripten module itself: _get_best_move and the other exports, _malloc, _free, HEAP32. */
+    /** The emscripten module itself: _get_best_move, _lanthor_root_scores and the other exports, _malloc, _free, HEAP32. */
     readonly module: any;
 }
 

@@ -5,6 +5,7 @@
 //   const engine = await loadEngine();
 //   engine.bestMove(board, 15, { x: 7, y: 7, player: 2 });   // { x, y } or null
 //   engine.gameEnd(board, 15, 7, 7, 1);                       // 'gameOn', 'doubleThree', ...
+//   engine.rootScores(board, 15, { x: 7, y: 7, player: 2 }); // Int32Array: each cell's score
 //
 // A board is an Int32Array or a plain array of size * size cells, cell (x, y)
 // at index x + y * size, holding 0 (empty), 1 (the first player) or 2 (the
@@ -18,14 +19,22 @@
 // at the first tie the engine breaks). Calls are synchronous; run them in a
 // Web Worker to keep a page responsive.
 import createLanthorModule from './lanthor_f32.mjs';
+// Written from the library's public header when the package is built.
+import {
+    CANDIDATE_REACH, EMPTY_CELL, FIRST_PLAYER, MAX_SIZE, NARROW_SCOPE, SCORE_BOUND, SCORE_MIN,
+    SECOND_PLAYER, WHOLE_SCOPE,
+} from './constants.mjs';
 
-// The largest edge whose number of cells fits in 32 bits, as in the library.
-export const MAX_SIZE = 46340;
-// The search's initial bounds and the scores of a node without candidates.
-export const SCORE_BOUND = 2000000;
-// Above 5 the whole board is evaluated; 5 or less only the 3 x 3 block
-// around the window centre.
-export const DEFAULT_SCOPE = 9;
+// The library's numbers: the cell values, the largest edge (its number of
+// cells fits in 32 bits), the scopes (NARROW_SCOPE or less evaluates only the
+// 3 x 3 block around the window centre), the search's bounds, how close to a
+// stone a candidate lies, and rootScores' mark of a cell it does not weigh.
+export {
+    CANDIDATE_REACH, EMPTY_CELL, FIRST_PLAYER, MAX_SIZE, NARROW_SCOPE, SCORE_BOUND, SCORE_MIN,
+    SECOND_PLAYER, WHOLE_SCOPE,
+};
+// The scope when none is given: the whole board is evaluated.
+export const DEFAULT_SCOPE = WHOLE_SCOPE;
 
 // check_game_end's codes by name.
 export const GAME_STATUS = Object.freeze({
@@ -83,20 +92,22 @@ function checkBoard(board, size) {
     if (Array.isArray(board)) {
         for (let i = 0; i < board.length; ++i) {
             const cell = board[i];
-            if (cell !== 0 && cell !== 1 && cell !== 2) {
+            if (cell !== EMPTY_CELL && cell !== FIRST_PLAYER && cell !== SECOND_PLAYER) {
                 const error = typeof cell === 'number' ? RangeError : TypeError;
-                throw new error(`board[${i}] must be 0, 1 or 2, got ${describe(cell)}`);
+                throw new error(`board[${i}] must be ${EMPTY_CELL}, ${FIRST_PLAYER} or ${SECOND_PLAYER}, `
+                    + `got ${describe(cell)}`);
             }
         }
     }
 }
 
 function checkPlayer(player) {
+    const players = `${FIRST_PLAYER} or ${SECOND_PLAYER}`;
     if (typeof player !== 'number') {
-        throw new TypeError(`player must be 1 or 2, got ${describe(player)}`);
+        throw new TypeError(`player must be ${players}, got ${describe(player)}`);
     }
-    if (player !== 1 && player !== 2) {
-        throw new RangeError(`player must be 1 or 2, got ${player}`);
+    if (player !== FIRST_PLAYER && player !== SECOND_PLAYER) {
+        throw new RangeError(`player must be ${players}, got ${player}`);
     }
     return player;
 }
@@ -217,7 +228,10 @@ class Engine {
         this.#module = module;
     }
 
-    /** The emscripten module: the nine exports as _get_best_move ... and HEAP32. */
+    /**
+     * The emscripten module: the nine exports as _get_best_move ...,
+     * _lanthor_root_scores, and HEAP32.
+     */
     get module() {
         return this.#module;
     }
@@ -237,6 +251,37 @@ class Engine {
         const move = this.#withBoard(board, (pointer) =>
             this.#module._get_best_move(pointer, size, x, y, scope, player));
         return move < 0 ? null : { x: move % size, y: Math.floor(move / size) };
+    }
+
+    /**
+     * How the engine rates every cell bestMove weighs with the same
+     * arguments: an Int32Array of size * size scores, cell (x, y) at
+     * x + y * size. A root candidate (an empty cell within CANDIDATE_REACH
+     * columns and rows of a stone) holds the score the root loop's search of
+     * the plies below it gave, with the alpha and beta that all of the call's
+     * searches share, so the scores rank the cells as the engine did; every
+     * other cell holds SCORE_MIN. The best-scored cells are exactly those
+     * bestMove picks among at random; nothing is drawn. An empty or full
+     * board gives SCORE_MIN everywhere. The board is not changed.
+     */
+    rootScores(board, size, options) {
+        checkBoard(board, size);
+        checkOptions(options);
+        const player = checkPlayer(options.player);
+        const { x, y, scope } = windowOf(size, options);
+        const cells = board.length;
+        return this.#withBoard(board, (pointer) => {
+            const scores = this.#allocate(cells);
+            try {
+                if (this.#module._lanthor_root_scores(pointer, size, x, y, scope, player, scores) < 0) {
+                    throw new RangeError(`the engine found no working memory for a ${size}x${size} board`);
+                }
+                const first = scores / BYTES_PER_CELL;
+                return this.#module.HEAP32.slice(first, first + cells);
+            } finally {
+                this.#module._free(scores);
+            }
+        });
     }
 
     /**

@@ -24,6 +24,9 @@ Example (also run as a test)::
     ... ])
     >>> lt.best_move(board, player=1, last=(4, 4))
     (5, 6)
+    >>> scores = lt.root_scores(board, player=1, last=(4, 4))
+    >>> len(scores), max(scores, key=scores.get)
+    (41, (5, 6))
     >>> board[5, 6] = 1
     >>> lt.game_end(board, 5, 6, player=1).name
     'GAME_ON'
@@ -63,13 +66,46 @@ __all__ = [
     "line_five",
     "line_info",
     "load",
+    "root_scores",
     "search",
 ]
 
 ENVIRONMENT_VARIABLE = "LANTHOR_F32_LIBRARY"
-MAX_SIZE = 46340  # the largest edge whose square fits in 32 bits
-SCORE_BOUND = 2000000  # the search's initial bounds and its sentinels
-DEFAULT_SCOPE = 9  # above 5: the whole board is evaluated
+
+
+def _header_constants():
+    # Written into _constants.py from include/lanthor_f32.h when the package
+    # is built (setup.py, cmake --install); a source tree reads the header.
+    try:
+        from . import _constants
+    except ImportError:
+        pass
+    else:
+        return vars(_constants)
+    from . import _header
+
+    path = _header.source_tree_header(os.path.dirname(__file__))
+    try:
+        return _header.read(path)
+    except OSError:
+        raise ImportError(
+            "lanthor_f32 has no _constants.py (the package was not built) and no source "
+            "tree header at %s" % path
+        ) from None
+
+
+_HEADER = _header_constants()
+EMPTY_CELL = _HEADER["EMPTY_CELL"]
+FIRST_PLAYER = _HEADER["FIRST_PLAYER"]  # the restricted side, who moves first
+SECOND_PLAYER = _HEADER["SECOND_PLAYER"]
+MAX_SIZE = _HEADER["MAX_SIZE"]  # the largest edge whose square fits in 32 bits
+NARROW_SCOPE = _HEADER["NARROW_SCOPE"]  # this or less: only the 3 x 3 block around the centre
+WHOLE_SCOPE = _HEADER["WHOLE_SCOPE"]  # evaluates the whole board
+SCORE_BOUND = _HEADER["SCORE_BOUND"]  # the search's initial bounds and its sentinels
+CANDIDATE_REACH = _HEADER["CANDIDATE_REACH"]  # a root candidate lies this close to a stone
+SCORE_MIN = _HEADER["SCORE_MIN"]  # what lanthor_root_scores writes for a cell it does not try
+DEFAULT_SCOPE = WHOLE_SCOPE
+_PLAYERS = (FIRST_PLAYER, SECOND_PLAYER)
 
 _INT32_MIN = -(2**31)
 _INT32_MAX = 2**31 - 1
@@ -186,21 +222,23 @@ def _declare(lib):
         "__lanthor_ai_MOD_get_line_info": (None, [p32] * 11),
         # board, size, i
         "__lanthor_ai_MOD_is_candidate": (i32, [p32] * 3),
+        # board, size, x, y, scope, player, scores (the extension)
+        "lanthor_root_scores": (i32, [p32, i32, i32, i32, i32, i32, p32]),
     }
     for name, (restype, argtypes) in prototypes.items():
         function = lib[name]  # item access: attribute access would mangle the __ names
         function.restype = restype
         function.argtypes = argtypes
-        short = name.replace("__lanthor_ai_MOD_", "")
-        setattr(lib, "lanthor_" + short, function)
+        if not name.startswith("lanthor_"):
+            setattr(lib, "lanthor_" + name.replace("__lanthor_ai_MOD_", ""), function)
     return lib
 
 
 def load(path=None):
-    """Open the library (see find_library), declare its nine exports and make
-    it the one every function here uses. Returns the ctypes library object,
-    whose functions are also reachable as lanthor_<short name>, for example
-    lib.lanthor_get_line_info."""
+    """Open the library (see find_library), declare its exports (the nine
+    and lanthor_root_scores) and make it the one every function here uses.
+    Returns the ctypes library object, whose functions are also reachable as
+    lanthor_<short name>, for example lib.lanthor_get_line_info."""
     global _library, _library_file
     with _load_lock:
         found = find_library(path)
@@ -247,9 +285,10 @@ def _int(name, value, low=_INT32_MIN, high=_INT32_MAX):
 
 def _player(player):
     if isinstance(player, bool) or not isinstance(player, int):
-        raise TypeError("player must be an int (1 or 2), not %s" % type(player).__name__)
-    if player not in (1, 2):
-        raise ValueError("player must be 1 or 2, got %d" % player)
+        raise TypeError("player must be an int (%d or %d), not %s"
+                        % (_PLAYERS + (type(player).__name__,)))
+    if player not in _PLAYERS:
+        raise ValueError("player must be %d or %d, got %d" % (_PLAYERS + (player,)))
     return player
 
 
@@ -306,8 +345,8 @@ class Board:
     """
 
     # Characters of from_rows() drawings and of str(board).
-    SYMBOLS = {".": 0, "X": 1, "O": 2}
-    _DRAWN = {0: ".", 1: "X", 2: "O"}
+    SYMBOLS = {".": EMPTY_CELL, "X": FIRST_PLAYER, "O": SECOND_PLAYER}
+    _DRAWN = {value: symbol for symbol, value in SYMBOLS.items()}
 
     def __init__(self, size, cells=None):
         self.size = _int("size", size, 1, MAX_SIZE)
@@ -351,8 +390,9 @@ class Board:
     @staticmethod
     def _value(value, where):
         _int(where, value)
-        if value not in (0, 1, 2):
-            raise ValueError("%s must be 0, 1 or 2, got %d" % (where, value))
+        if value not in Board._DRAWN:
+            raise ValueError("%s must be %d, %d or %d, got %d"
+                             % ((where,) + tuple(Board._DRAWN) + (value,)))
         return value
 
     def index(self, x, y):
@@ -430,6 +470,33 @@ def best_move(board, player, last=None, scope=DEFAULT_SCOPE):
     _int("scope", scope)
     move = _lib().get_best_move(board.cells, board.size, x, y, scope, player)
     return None if move < 0 else board.coords(move)
+
+
+def root_scores(board, player, last=None, scope=DEFAULT_SCOPE):
+    """How the engine rates every cell best_move weighs with the same
+    arguments: a dict {(x, y): score} over the root candidates (the empty
+    cells within CANDIDATE_REACH columns and rows of a stone), in index
+    order.
+
+    A score is what the root loop's search of the plies below the cell
+    gives, with the alpha and beta that all of the call's searches share: it
+    says how the engine ranked the cell, not what the cell is worth alone.
+    The best-scored cells are exactly those best_move picks among at random;
+    this call draws nothing, and only reads the board. An empty or full
+    board gives {} (best_move plays the centre of an empty board without
+    weighing anything). MemoryError if the library found no working memory.
+    """
+    _board(board)
+    _player(player)
+    x, y = _centre(board, last)
+    _int("scope", scope)
+    scores = (ctypes.c_int32 * len(board))()
+    count = _lib().lanthor_root_scores(board.cells, board.size, x, y, scope, player, scores)
+    if count < 0:
+        raise MemoryError("no working memory for the scores of a %dx%d board"
+                          % (board.size, board.size))
+    n = board.size
+    return {(i % n, i // n): v for i, v in enumerate(scores) if v != SCORE_MIN}
 
 
 def game_end(board, x, y, player):

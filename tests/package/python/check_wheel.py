@@ -12,7 +12,8 @@ shows for a machine without one.
 
 Checks:
 - the default build (CMake compiles the library inside pip's build) gives a
-  py3-none-<platform> wheel with the library beside the module;
+  py3-none-<platform> wheel with the library beside the module, and the
+  header's numbers in lanthor_f32/_constants.py;
 - with LANTHOR_F32_LIBRARY set the wheel carries that very file instead;
 - installed into the venv, the package imports with no variable set, from a
   folder outside any source tree, loads the library inside the venv, and
@@ -65,7 +66,8 @@ def wheel_library(wheel):
         sys.exit("FAIL: %s is not tagged py3-none-<platform>" % name)
     with zipfile.ZipFile(wheel) as archive:
         names = archive.namelist()
-        for wanted in ("lanthor_f32/__init__.py", "lanthor_f32/LICENSE", LIBRARY_IN_WHEEL):
+        for wanted in ("lanthor_f32/__init__.py", "lanthor_f32/_constants.py", "lanthor_f32/LICENSE",
+                       LIBRARY_IN_WHEEL):
             if wanted not in names:
                 sys.exit("FAIL: %s missing from %s (holds %s)" % (wanted, name, names))
         return archive.read(LIBRARY_IN_WHEEL)

@@ -24,6 +24,9 @@ def play_game():
         before = board.copy()
         move = lt.best_move(board, player, last=last, scope=SCOPE)
         assert board == before, "best_move left the board changed"
+        scores = lt.root_scores(board, player, last=last, scope=SCOPE)
+        assert move is None or not scores or scores[move] == max(scores.values()), \
+            "best_move chose %r, which its root loop did not score best" % (move,)
         if move is None:
             return moves
         assert board[move] == 0, "best_move chose the taken cell %r" % (move,)
@@ -53,6 +56,10 @@ def main():
     if os.path.dirname(path) != os.path.dirname(os.path.abspath(lt.__file__)):
         sys.exit("FAIL: loaded %s, not the copy beside %s" % (path, lt.__file__))
     print("lanthor_f32 from %s, library %s" % (lt.__file__, path))
+    # Away from a source tree the header's numbers come from the built module.
+    from lanthor_f32 import _constants
+    if (lt.MAX_SIZE, lt.SCORE_BOUND) != (_constants.MAX_SIZE, _constants.SCORE_BOUND):
+        sys.exit("FAIL: the package's constants are not those of %s" % _constants.__file__)
 
     # The parent plays before it forks, as a tournament runner would.
     print("parent: %d moves" % len(play_game()))
