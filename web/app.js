@@ -5,16 +5,16 @@
 // The game is kept in the address, e.g. #size=15&you=x&moves=h8,i9,h9: a
 // reload, the back button or a shared link shows the same position. The
 // display settings and the strength are kept in localStorage.
+import {
+    FIRST_PLAYER as FIRST, NARROW_SCOPE, SCORE_BOUND, SCORE_MIN, SECOND_PLAYER as SECOND, WHOLE_SCOPE,
+} from './lanthor/lanthor.mjs';
 import { MAX_SGF_LENGTH, loadSgf, toSgf } from './sgf.js';
 
+// Boards the page offers: the largest whose columns are still one letter.
 const MIN_SIZE = 5;
 const MAX_SIZE = 26;
 const DEFAULT_SIZE = 15;
-const FIRST = 1; // X: moves first, restricted by the fouls
-const SECOND = 2; // O
-const SYMBOL = { [FIRST]: 'X', [SECOND]: 'O' };
-const INT32_MIN = -(2 ** 31);
-const SCORE_BOUND = 2000000;
+const SYMBOL = { [FIRST]: 'X', [SECOND]: 'O' }; // X moves first, restricted by the fouls
 // Below this many CSS pixels a cell is smaller than a fingertip: a tap
 // shows a ghost stone first, and a second tap on it plays.
 const GHOST_BELOW_PX = 36;
@@ -144,7 +144,7 @@ const settings = {
     analysis: false,
     numbers: false,
     twoTap: true,
-    scope: 100,
+    scope: WHOLE_SCOPE,
 };
 
 function loadSettings() {
@@ -153,7 +153,7 @@ function loadSettings() {
     } catch {
         // storage refused or garbled: the defaults
     }
-    settings.scope = settings.scope === 5 ? 5 : 100;
+    settings.scope = settings.scope === NARROW_SCOPE ? NARROW_SCOPE : WHOLE_SCOPE;
     ui.showFouls.checked = Boolean(settings.showFouls);
     ui.analysis.checked = Boolean(settings.analysis);
     ui.numbers.checked = Boolean(settings.numbers);
@@ -689,7 +689,7 @@ function drawGrid() {
 // Where the scores are shown: rank among the distinct values, 0 for the
 // worst candidate, 1 for the best.
 function heatLevels(scores) {
-    const distinct = [...new Set(scores.filter((s) => s !== INT32_MIN))].sort((p, q) => p - q);
+    const distinct = [...new Set(scores.filter((s) => s !== SCORE_MIN))].sort((p, q) => p - q);
     const rank = new Map(distinct.map((s, k) => [s, distinct.length > 1 ? k / (distinct.length - 1) : 1]));
     return { rank, best: distinct.at(-1) };
 }
@@ -730,7 +730,7 @@ function render() {
         } else {
             delete point.dataset.foul;
         }
-        if (scores && scores[cell] !== INT32_MIN) {
+        if (scores && scores[cell] !== SCORE_MIN) {
             point.dataset.score = String(scores[cell]);
             parts.push(`score ${scores[cell]}${scores[cell] === levels.best ? ', best' : ''}`);
         } else {
@@ -776,7 +776,7 @@ function render() {
 
 function drawHeat(heat, scores, { rank, best }) {
     for (let cell = 0; cell < scores.length; ++cell) {
-        if (scores[cell] === INT32_MIN) continue;
+        if (scores[cell] === SCORE_MIN) continue;
         const x = cell % game.size;
         const y = Math.floor(cell / game.size);
         const level = rank.get(scores[cell]);
@@ -984,6 +984,8 @@ for (let size = MIN_SIZE; size <= MAX_SIZE; ++size) {
     ui.size.appendChild(option);
 }
 ui.size.value = String(DEFAULT_SIZE);
+ui.strength.options[0].value = String(WHOLE_SCOPE);
+ui.strength.options[1].value = String(NARROW_SCOPE);
 loadSettings();
 
 let lastPointer = 'mouse';

@@ -1,34 +1,13 @@
 // What the page asks of the engine beyond a move: the first player's
-// forbidden cells, the engine's score of every root candidate, and the
-// first player's move with the same foul guard as the brain and the
-// terminal game (apps/common/foul_guard.cpp). Plain functions over an
-// engine of the lanthor package, so that the worker and the Node tests run
-// the same code.
+// forbidden cells, the engine's scores of a position (rootScores: every
+// root candidate's score, SCORE_MIN elsewhere; the top-scored cells are the
+// ones get_best_move picks among), and the first player's move with the
+// same foul guard as the brain and the terminal game
+// (apps/common/foul_guard.cpp). Plain functions over an engine of the
+// lanthor package, so that the worker and the Node tests run the same code.
+import { FIRST_PLAYER as FIRST, SCORE_MIN } from './lanthor/lanthor.mjs';
 
-const FIRST = 1;
-const INT32_MIN = -(2 ** 31);
 const FOULS = new Set(['overline', 'doubleThree', 'doubleFour']);
-
-// The engine's score of every root candidate: scores[i] for each cell that
-// the move choice tries, INT32_MIN elsewhere; the top-scored cells are the
-// ones get_best_move picks among.
-// SHIM until the package has rootScores: the raw export.
-export function rootScores(engine, cells, size, { x, y, scope, player }) {
-    const m = engine.module;
-    const n = size * size;
-    const board = m._malloc(n * 4);
-    const scores = m._malloc(n * 4);
-    try {
-        m.HEAP32.set(cells, board / 4);
-        if (m._lanthor_root_scores(board, size, x, y, scope, player, scores) < 0) {
-            throw new Error('lanthor_root_scores failed');
-        }
-        return m.HEAP32.slice(scores / 4, scores / 4 + n);
-    } finally {
-        m._free(board);
-        m._free(scores);
-    }
-}
 
 const foulAt = (engine, cells, size, cell) => {
     const verdict = engine.gameEnd(cells, size, cell % size, Math.floor(cell / size), FIRST);
@@ -85,12 +64,12 @@ export function guardedMove(engine, { cells, size, x, y, scope, player }, pick =
     if (!foul) {
         return move && { ...move, replaced: null };
     }
-    const scores = rootScores(engine, cells, size, { x, y, scope, player });
-    let cell = bestWhere(scores, (i) => scores[i] !== INT32_MIN && !foulAt(engine, cells, size, i), pick);
+    const scores = engine.rootScores(cells, size, { x, y, scope, player });
+    let cell = bestWhere(scores, (i) => scores[i] !== SCORE_MIN && !foulAt(engine, cells, size, i), pick);
     if (cell < 0) {
-        const points = Array.from(cells, (value, i) => (value !== 0 || foulAt(engine, cells, size, i) ? INT32_MIN
+        const points = Array.from(cells, (value, i) => (value !== 0 || foulAt(engine, cells, size, i) ? SCORE_MIN
             : engine.evaluatePoint(cells, size, i % size, Math.floor(i / size), FIRST)));
-        cell = bestWhere(points, (i) => points[i] !== INT32_MIN, pick);
+        cell = bestWhere(points, (i) => points[i] !== SCORE_MIN, pick);
     }
     if (cell < 0) {
         return { ...move, replaced: null }; // every empty cell is a foul
@@ -100,10 +79,10 @@ export function guardedMove(engine, { cells, size, x, y, scope, player }, pick =
 
 /** The root scores of one position and the best of them (null without a candidate). */
 export function analyse(engine, { cells, size, x, y, scope, player }) {
-    const scores = rootScores(engine, cells, size, { x, y, scope, player });
+    const scores = engine.rootScores(cells, size, { x, y, scope, player });
     let best = null;
     for (const score of scores) {
-        if (score !== INT32_MIN && (best === null || score > best)) best = score;
+        if (score !== SCORE_MIN && (best === null || score > best)) best = score;
     }
     return { scores, best };
 }

@@ -14,6 +14,7 @@ const SITE = [
     'manifest.webmanifest',
     'icon.svg',
     'lanthor/lanthor.mjs',
+    'lanthor/constants.mjs',
     'lanthor/lanthor_f32.mjs',
     'lanthor/lanthor_f32.wasm',
 ];

@@ -29,7 +29,6 @@ const webRoot = path.resolve(process.env.LANTHOR_WEB_ROOT ?? path.join(here, '..
 const outputDir = path.resolve(process.env.LANTHOR_TEST_OUTPUT ?? path.join(here, '../../build/emscripten/tests/web'));
 const PAGE_FILES = ['index.html', 'app.js', 'sgf.js', 'engine-worker.js', 'foul-guard.js', 'style.css'];
 const ANSWER_MS = 10000; // the longest wait for any answer of the engine
-const INT32_MIN = -(2 ** 31);
 const FOULS = ['overline', 'doubleThree', 'doubleFour'];
 
 function findChromium() {
@@ -63,8 +62,7 @@ const skip = !chromiumPath ? 'SKIPPED: no chromium on PATH and no CHROMIUM setti
         : false;
 
 // The engine under Node, to check what the page shows.
-const { loadEngine } = await import(pathToFileURL(path.join(webRoot, 'lanthor', 'lanthor.mjs')));
-const { rootScores } = await import(pathToFileURL(path.join(webRoot, 'foul-guard.js')));
+const { loadEngine, SCORE_MIN } = await import(pathToFileURL(path.join(webRoot, 'lanthor', 'lanthor.mjs')));
 const engine = await loadEngine();
 
 // A python3 http.server on a free loopback port, serving `root`.
@@ -99,7 +97,7 @@ async function makeSites() {
                 await copyFile(path.join(webRoot, file), path.join(root, name, file));
             }
         }
-        for (const file of ['lanthor.mjs', 'lanthor_f32.mjs', 'lanthor_f32.wasm']) {
+        for (const file of ['lanthor.mjs', 'constants.mjs', 'lanthor_f32.mjs', 'lanthor_f32.wasm']) {
             if (file !== missing) {
                 await copyFile(path.join(webRoot, 'lanthor', file), path.join(root, name, 'lanthor', file));
             }
@@ -307,10 +305,10 @@ test('analysis: the heat map is the engine\'s root scores, the chart follows the
     await page.check('#analysis');
     await page.locator('#board .point[data-score]').first().waitFor({ timeout: ANSWER_MS });
     const cells = boardOf(15, names);
-    const scores = rootScores(engine, cells, 15, { x: 8, y: 10, scope: 100, player: 1 });
+    const scores = engine.rootScores(cells, 15, { x: 8, y: 10, scope: 100, player: 1 });
     const expected = [];
     scores.forEach((s, i) => {
-        if (s !== INT32_MIN) expected.push([i % 15, Math.floor(i / 15), String(s)]);
+        if (s !== SCORE_MIN) expected.push([i % 15, Math.floor(i / 15), String(s)]);
     });
     assert.ok(expected.length > 20);
     assert.deepEqual(await cellsWith(page, '#board .point[data-score]'), expected);

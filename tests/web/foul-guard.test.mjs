@@ -12,10 +12,9 @@ import { boardFromRows } from './boards.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webRoot = process.env.LANTHOR_WEB_ROOT ?? path.join(here, '../../build/emscripten/web');
-const { loadEngine } = await import(pathToFileURL(path.join(webRoot, 'lanthor', 'lanthor.mjs')));
-const { guardedMove, rootScores } = await import(pathToFileURL(path.join(webRoot, 'foul-guard.js')));
+const { loadEngine, SCORE_MIN } = await import(pathToFileURL(path.join(webRoot, 'lanthor', 'lanthor.mjs')));
+const { guardedMove } = await import(pathToFileURL(path.join(webRoot, 'foul-guard.js')));
 
-const INT32_MIN = -(2 ** 31);
 const FOULS = ['overline', 'doubleThree', 'doubleFour'];
 const first = () => 0;
 const last = (n) => n - 1;
@@ -38,11 +37,11 @@ const FIXTURES = [
 
 // The best root score among the cells that are not fouls, computed plainly.
 function bestLegal(cells, size, args) {
-    const scores = rootScores(engine, cells, size, args);
+    const scores = engine.rootScores(cells, size, args);
     let best = -Infinity;
     scores.forEach((score, i) => {
         const verdict = engine.gameEnd(cells, size, i % size, Math.floor(i / size), 1);
-        if (score !== INT32_MIN && !FOULS.includes(verdict)) best = Math.max(best, score);
+        if (score !== SCORE_MIN && !FOULS.includes(verdict)) best = Math.max(best, score);
     });
     return { scores, best };
 }
