@@ -351,7 +351,7 @@ test('settings act: size and side start new games, asking during one; strength a
     await page.selectOption('#side', '2');
     await page.locator('#ask').waitFor({ state: 'visible' });
     await page.click('#ask-no');
-    assert.equal(await page.inputValue('#side'), '1');
+    await page.waitForFunction(() => document.getElementById('side').value === '1');
     assert.equal(await count(page, 1), 1);
     await page.selectOption('#side', '2');
     await page.click('#ask-yes');
