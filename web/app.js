@@ -21,7 +21,7 @@ const GHOST_BELOW_PX = 36;
 
 // Board drawing, in SVG user units.
 const PITCH = 32;
-const MARGIN = 28; // left and top, where the labels are
+const MARGIN = 34; // left and top, where the labels are
 const END = 18; // right and bottom: room for the edge cells' half
 
 const FOUL_NAMES = { overline: 'overline', doubleThree: 'double three', doubleFour: 'double four' };
@@ -667,9 +667,9 @@ function drawGrid() {
     for (let k = 0; k < size; ++k) {
         svg('line', { x1: at(0), y1: at(k), x2: at(size - 1), y2: at(k) }, grid);
         svg('line', { x1: at(k), y1: at(0), x2: at(k), y2: at(size - 1) }, grid);
-        svg('text', { class: 'label', x: at(k), y: MARGIN / 2 - 3 }, grid).textContent =
+        svg('text', { class: 'label', x: at(k), y: MARGIN / 2 - 5 }, grid).textContent =
             String.fromCharCode(97 + k);
-        svg('text', { class: 'label', x: MARGIN / 2 - 3, y: at(k) }, grid).textContent = String(k + 1);
+        svg('text', { class: 'label', x: MARGIN / 2 - 5, y: at(k) }, grid).textContent = String(k + 1);
     }
     for (const name of ['heat', 'stones', 'marks']) {
         svg('g', { class: name, 'aria-hidden': 'true' }, board);
@@ -826,9 +826,21 @@ function drawMarks(marks) {
     if (isFoulVerdict(game.verdict) && last) {
         svg('circle', { class: 'foul', cx: at(last.x), cy: at(last.y), r: PITCH * 0.5,
             'data-x': last.x, 'data-y': last.y }, marks);
-        const above = last.y > 0 ? at(last.y) - PITCH * 0.8 : at(last.y) + PITCH * 0.9;
-        svg('text', { class: 'foul-name', x: at(last.x), y: above }, marks).textContent = FOUL_NAMES[game.verdict];
+        svg('text', { class: 'foul-name', x: at(last.x), y: at(foulNameRow(last)) }, marks).textContent =
+            FOUL_NAMES[game.verdict];
     }
+}
+
+// The row for a foul's name: the one above the stone, or below it, whose
+// three cells around the stone are free, so that the name hides no stone
+// of the foul's shape; above when neither is.
+function foulNameRow({ x, y }) {
+    const { size, cells } = game;
+    const free = (row) => row >= 0 && row < size &&
+        [x - 1, x, x + 1].every((column) => column < 0 || column >= size || cells[column + row * size] === 0);
+    if (free(y - 1)) return y - 1;
+    if (free(y + 1)) return y + 1;
+    return y > 0 ? y - 1 : y + 1;
 }
 
 // The longest run of the mover's stones through the winning move, its two
