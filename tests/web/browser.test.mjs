@@ -414,7 +414,7 @@ test('SGF: download, open by the picker and by a drop, a broken file refused; co
     await closePage(page);
 });
 
-test('offline: after one visit the page reloads and plays with its server gone', { skip }, async () => {
+test('offline: the page installs, and after one visit reloads and plays with its server gone', { skip }, async () => {
     const own = await startServer(webRoot);
     const page = await openPage();
     try {
@@ -426,6 +426,11 @@ test('offline: after one visit the page reloads and plays with its server gone',
             if (!manifest.icons?.length || manifest.display !== 'standalone') throw new Error('manifest');
         });
         await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+        // Installable, as Chromium judges it; a test browser's profile is
+        // always off the record, which alone keeps it from installing.
+        const cdp = await page.context().newCDPSession(page);
+        const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+        assert.deepEqual(installabilityErrors.map((e) => e.errorId).filter((id) => id !== 'in-incognito'), []);
     } finally {
         own.server.kill();
     }
