@@ -631,11 +631,12 @@ function ask(question, yes, no) {
     ui.askYes.textContent = yes;
     ui.askNo.textContent = no;
     ui.ask.returnValue = '';
+    const opener = document.activeElement;
     ui.ask.showModal();
     return new Promise((resolve) => {
         ui.ask.addEventListener('close', () => {
             resolve(ui.ask.returnValue === 'yes');
-            ui.board.querySelector('.point[tabindex="0"]')?.focus();
+            (opener?.isConnected ? opener : ui.board.querySelector('.point[tabindex="0"]'))?.focus();
         }, { once: true });
     });
 }
@@ -930,7 +931,8 @@ function renderChart() {
         const py = (middle - squash(value) * (middle - pad)).toFixed(1);
         lines[side].push(`${px},${py}`);
         svg('circle', { class: `dot p${side}`, cx: px, cy: py, r: 2.5, 'data-move': count, 'data-value': value },
-            dots);
+            dots).appendChild(document.createElementNS(SVG, 'title')).textContent =
+            `After move ${count}, ${SYMBOL[side]} to move: ${value}`;
         latest = { count, value, side };
     }
     for (const side of [FIRST, SECOND]) {
@@ -948,12 +950,17 @@ function showError(message) {
     render();
 }
 
+// The hovered or focused cell's score, under the chart.
 function showCellInfo(x, y) {
     if (!settings.analysis) return;
     const point = ui.board.querySelector(`.point[data-x="${x}"][data-y="${y}"]`);
     const score = point?.dataset.score;
-    ui.cellInfo.textContent = score === undefined ? `${cellName(x, y)}: not a candidate`
-        : `${cellName(x, y)}: score ${score}${point.getAttribute('aria-label').endsWith('best') ? ' (best)' : ''}`;
+    const stone = game.cells[x + y * game.size];
+    let text = `${cellName(x, y)}: score ${score}${point?.getAttribute('aria-label').endsWith('best') ? ' (best)' : ''}`;
+    if (score === undefined) {
+        text = stone ? `${cellName(x, y)}: ${SYMBOL[stone]}` : `${cellName(x, y)}: not a cell the engine weighs`;
+    }
+    ui.cellInfo.textContent = text;
 }
 
 // --- the keyboard -------------------------------------------------------------------
