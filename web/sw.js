@@ -3,8 +3,9 @@
 // the network first, so that a new build is seen at once when there is
 // one, and to the cache when the network fails.
 const CACHE = 'lanthor-web-1';
+// Every file of the site; the folder's own address ('./') too where the
+// server answers it, as most answer it with index.html.
 const SITE = [
-    './',
     'index.html',
     'app.js',
     'sgf.js',
@@ -20,7 +21,12 @@ const SITE = [
 ];
 
 self.addEventListener('install', (event) => {
-    event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(SITE)).then(() => self.skipWaiting()));
+    event.waitUntil((async () => {
+        const cache = await caches.open(CACHE);
+        await cache.addAll(SITE);
+        await cache.add('./').catch(() => {});
+        await self.skipWaiting();
+    })());
 });
 
 self.addEventListener('activate', (event) => {

@@ -418,7 +418,7 @@ test('offline: the page installs, and after one visit reloads and plays with its
     const own = await startServer(webRoot);
     const page = await openPage();
     try {
-        await page.goto(`${own.base}/index.html`);
+        await page.goto(`${own.base}/`);
         await waitForStatus(page, 'Your move (X).');
         await page.evaluate(async () => {
             await navigator.serviceWorker.ready;
