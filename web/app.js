@@ -6,25 +6,21 @@
 // reload, the back button or a shared link shows the same position. The
 // display settings and the strength are kept in localStorage.
 import {
-    FIRST_PLAYER as FIRST, NARROW_SCOPE, SCORE_BOUND, SCORE_MIN, SECOND_PLAYER as SECOND, WHOLE_SCOPE,
+    FIRST_PLAYER as FIRST, NARROW_SCOPE, SCORE_BOUND, SECOND_PLAYER as SECOND, WHOLE_SCOPE,
 } from './lanthor/lanthor.mjs';
+import { cellName, cellPixels, drawBoard, FOUL_NAMES, SYMBOL } from './board-view.js';
+import { EngineClient } from './engine-client.js';
+import { drawChart } from './score-chart.js';
 import { MAX_SGF_LENGTH, loadSgf, toSgf } from './sgf.js';
 
 // Boards the page offers: the largest whose columns are still one letter.
 const MIN_SIZE = 5;
 const MAX_SIZE = 26;
 const DEFAULT_SIZE = 15;
-const SYMBOL = { [FIRST]: 'X', [SECOND]: 'O' }; // X moves first, restricted by the fouls
 // Below this many CSS pixels a cell is smaller than a fingertip: a tap
 // shows a ghost stone first, and a second tap on it plays.
 const GHOST_BELOW_PX = 36;
 
-// Board drawing, in SVG user units.
-const PITCH = 32;
-const MARGIN = 34; // left and top, where the labels are
-const END = 18; // right and bottom: room for the edge cells' half
-
-const FOUL_NAMES = { overline: 'overline', doubleThree: 'double three', doubleFour: 'double four' };
 const WINNER = {
     firstPlayerWins: FIRST,
     secondPlayerWins: SECOND,
@@ -63,78 +59,11 @@ const ui = {
 
 // --- the engine, behind the worker --------------------------------------------
 
-const engine = {
-    worker: null,
-    ready: false,
-    failed: false,
-    nextId: 1,
-    pending: new Map(),
-
-    start() {
-        try {
-            this.worker = new Worker(new URL('engine-worker.js', import.meta.url), { type: 'module' });
-        } catch (error) {
-            this.fail(String(error?.message ?? error));
-            return;
-        }
-        this.worker.onmessage = ({ data }) => this.receive(data);
-        // A worker script that cannot be fetched or does not parse: no
-        // message will ever come.
-        this.worker.onerror = (event) => {
-            event.preventDefault();
-            this.fail(event.message || 'the engine worker did not start');
-        };
-    },
-
-    receive(data) {
-        if (data.type === 'ready') {
-            this.ready = true;
-            start();
-            return;
-        }
-        if (data.type === 'failed') {
-            this.fail(data.message);
-            return;
-        }
-        const request = this.pending.get(data.id);
-        if (!request) {
-            return;
-        }
-        this.pending.delete(data.id);
-        if (data.error) {
-            request.reject(new Error(data.error));
-        } else {
-            request.resolve(data);
-        }
-    },
-
-    fail(message) {
-        if (this.failed) {
-            return;
-        }
-        this.failed = true;
-        this.ready = false;
-        this.worker?.terminate();
-        for (const request of this.pending.values()) {
-            request.reject(new Error(message));
-        }
-        this.pending.clear();
-        showError(`The engine could not be loaded (${message}). The board stays disabled; ` +
-            'reload the page once lanthor/lanthor_f32.wasm and engine-worker.js are served beside it.');
-    },
-
-    // Resolves to { result, ms }.
-    call(op, args) {
-        if (this.failed) {
-            return Promise.reject(new Error('no engine'));
-        }
-        const id = this.nextId++;
-        return new Promise((resolve, reject) => {
-            this.pending.set(id, { resolve, reject });
-            this.worker.postMessage({ id, op, ...args });
-        });
-    },
-};
+const engine = new EngineClient(new URL('engine-worker.js', import.meta.url), {
+    ready: () => start(),
+    failed: (message) => showError(`The engine could not be loaded (${message}). The board stays disabled; ` +
+        'reload the page once lanthor/lanthor_f32.wasm and engine-worker.js are served beside it.'),
+});
 
 // --- settings ---------------------------------------------------------------------
 
@@ -195,10 +124,6 @@ const toMove = () => (game.moves.length % 2 === 0 ? FIRST : SECOND);
 const isOver = () => game.verdict !== 'gameOn';
 const humansTurn = () => !isOver() && toMove() === game.human && !game.thinking;
 const isFoulVerdict = (verdict) => verdict in FOUL_NAMES;
-
-function cellName(x, y) {
-    return `${String.fromCharCode(97 + x)}${y + 1}`;
-}
 
 function parseCell(name, size) {
     const match = /^([a-z])(\d{1,2})$/.exec(name);
@@ -336,7 +261,7 @@ function onPointClick(x, y, pointerType) {
     }
     const cell = x + y * game.size;
     const touch = pointerType === 'touch' || pointerType === 'pen';
-    if (touch && settings.twoTap && cellPixels() < GHOST_BELOW_PX && game.ghost !== cell) {
+    if (touch && settings.twoTap && cellPixels(ui.board, game.size) < GHOST_BELOW_PX && game.ghost !== cell) {
         game.ghost = cell;
         game.cursor = { x, y };
         render();
@@ -345,11 +270,6 @@ function onPointClick(x, y, pointerType) {
     game.ghost = null;
     game.cursor = { x, y };
     humanMove(x, y);
-}
-
-function cellPixels() {
-    const extent = MARGIN + (game.size - 1) * PITCH + END;
-    return (ui.board.getBoundingClientRect().width / extent) * PITCH;
 }
 
 // A game under way: one the person has moved in and that is not over.
@@ -643,125 +563,13 @@ function ask(question, yes, no) {
 
 // --- drawing --------------------------------------------------------------------
 
-const SVG = 'http://www.w3.org/2000/svg';
-
-function svg(name, attributes, parent) {
-    const element = document.createElementNS(SVG, name);
-    for (const [key, value] of Object.entries(attributes)) {
-        element.setAttribute(key, String(value));
-    }
-    parent.appendChild(element);
-    return element;
-}
-
-const at = (k) => MARGIN + k * PITCH;
-
-function drawGrid() {
-    const { size } = game;
-    const board = ui.board;
-    board.replaceChildren();
-    const extent = MARGIN + (size - 1) * PITCH + END;
-    board.setAttribute('viewBox', `0 0 ${extent} ${extent}`);
-    board.setAttribute('aria-label', `Board, ${size} by ${size}`);
-    board.dataset.size = String(size);
-    const grid = svg('g', { class: 'grid', 'aria-hidden': 'true' }, board);
-    for (let k = 0; k < size; ++k) {
-        svg('line', { x1: at(0), y1: at(k), x2: at(size - 1), y2: at(k) }, grid);
-        svg('line', { x1: at(k), y1: at(0), x2: at(k), y2: at(size - 1) }, grid);
-        svg('text', { class: 'label', x: at(k), y: MARGIN / 2 - 5 }, grid).textContent =
-            String.fromCharCode(97 + k);
-        svg('text', { class: 'label', x: MARGIN / 2 - 5, y: at(k) }, grid).textContent = String(k + 1);
-    }
-    for (const name of ['heat', 'stones', 'marks']) {
-        svg('g', { class: name, 'aria-hidden': 'true' }, board);
-    }
-    const points = svg('g', { class: 'points' }, board);
-    for (let y = 0; y < size; ++y) {
-        const row = svg('g', { role: 'row' }, points);
-        for (let x = 0; x < size; ++x) {
-            svg('rect', {
-                class: 'point', x: at(x) - PITCH / 2, y: at(y) - PITCH / 2, width: PITCH, height: PITCH,
-                'data-x': x, 'data-y': y, role: 'gridcell', tabindex: -1, 'aria-label': cellName(x, y),
-            }, row);
-        }
-    }
-}
-
-// Where the scores are shown: rank among the distinct values, 0 for the
-// worst candidate, 1 for the best.
-function heatLevels(scores) {
-    const distinct = [...new Set(scores.filter((s) => s !== SCORE_MIN))].sort((p, q) => p - q);
-    const rank = new Map(distinct.map((s, k) => [s, distinct.length > 1 ? k / (distinct.length - 1) : 1]));
-    return { rank, best: distinct.at(-1) };
-}
-
 function render() {
-    const { size, cells } = game;
-    if (ui.board.dataset.size !== String(size)) {
-        drawGrid();
-    }
-    const heat = ui.board.querySelector('.heat');
-    const stones = ui.board.querySelector('.stones');
-    const marks = ui.board.querySelector('.marks');
-    heat.replaceChildren();
-    stones.replaceChildren();
-    marks.replaceChildren();
-    const shownFouls = settings.showFouls && !isOver() && toMove() === FIRST ? game.fouls : new Map();
-    const scores = settings.analysis && !isOver() ? game.scores : null;
-    const levels = scores ? heatLevels(scores) : null;
-    const moveNumber = new Map(game.moves.map((m, k) => [m.x + m.y * size, k + 1]));
-
-    for (const point of ui.board.querySelectorAll('.point')) {
-        const x = Number(point.dataset.x);
-        const y = Number(point.dataset.y);
-        const cell = x + y * size;
-        const value = cells[cell];
-        const cursor = x === game.cursor.x && y === game.cursor.y;
-        point.classList.toggle('empty', value === 0);
-        point.setAttribute('tabindex', cursor ? 0 : -1);
-        const parts = [cellName(x, y)];
-        if (value) {
-            parts.push(`${SYMBOL[value]}, move ${moveNumber.get(cell)}`);
-        } else {
-            parts.push('empty');
-        }
-        if (shownFouls.has(cell)) {
-            parts.push(`forbidden for X: ${FOUL_NAMES[shownFouls.get(cell)]}`);
-            point.dataset.foul = shownFouls.get(cell);
-        } else {
-            delete point.dataset.foul;
-        }
-        if (scores && scores[cell] !== SCORE_MIN) {
-            point.dataset.score = String(scores[cell]);
-            parts.push(`score ${scores[cell]}${scores[cell] === levels.best ? ', best' : ''}`);
-        } else {
-            delete point.dataset.score;
-        }
-        point.setAttribute('aria-label', parts.join(', '));
-    }
-
-    if (scores) {
-        drawHeat(heat, scores, levels);
-    }
-    for (const [k, move] of game.moves.entries()) {
-        svg('circle', {
-            class: `stone p${move.player}`, cx: at(move.x), cy: at(move.y), r: PITCH * 0.45,
-            'data-x': move.x, 'data-y': move.y,
-        }, stones);
-        if (settings.numbers) {
-            svg('text', { class: `number p${move.player}`, x: at(move.x), y: at(move.y) }, stones).textContent =
-                String(k + 1);
-        }
-    }
-    for (const [cell, name] of shownFouls) {
-        const x = cell % size;
-        const y = Math.floor(cell / size);
-        const d = PITCH * 0.2;
-        svg('path', { class: 'forbidden', d: `M${at(x) - d} ${at(y) - d}L${at(x) + d} ${at(y) + d}` +
-            `M${at(x) + d} ${at(y) - d}L${at(x) - d} ${at(y) + d}`, 'data-x': x, 'data-y': y, 'data-foul': name },
-        marks);
-    }
-    drawMarks(marks);
+    drawBoard(ui.board, {
+        size: game.size, cells: game.cells, moves: game.moves, verdict: game.verdict, cursor: game.cursor,
+        ghost: game.ghost, hint: game.hint, human: game.human, numbers: settings.numbers,
+        fouls: settings.showFouls && !isOver() && toMove() === FIRST ? game.fouls : new Map(),
+        scores: settings.analysis && !isOver() ? game.scores : null,
+    });
     ui.board.classList.toggle('waiting', game.thinking);
     ui.board.setAttribute('aria-busy', String(game.thinking || game.pending > 0));
     ui.board.classList.toggle('disabled', !engine.ready || isOver());
@@ -773,96 +581,6 @@ function render() {
     if (settings.analysis) {
         renderChart();
     }
-}
-
-function drawHeat(heat, scores, { rank, best }) {
-    for (let cell = 0; cell < scores.length; ++cell) {
-        if (scores[cell] === SCORE_MIN) continue;
-        const x = cell % game.size;
-        const y = Math.floor(cell / game.size);
-        const level = rank.get(scores[cell]);
-        svg('rect', {
-            class: 'heat-cell', x: at(x) - PITCH / 2 + 1, y: at(y) - PITCH / 2 + 1,
-            width: PITCH - 2, height: PITCH - 2, rx: 4,
-            fill: `hsl(${Math.round(220 - 220 * level)} 85% 50%)`, 'fill-opacity': (0.2 + 0.45 * level).toFixed(2),
-            'data-x': x, 'data-y': y,
-        }, heat);
-        if (scores[cell] === best) {
-            svg('circle', { class: 'best', cx: at(x), cy: at(y), r: PITCH * 0.3, 'data-x': x, 'data-y': y }, heat);
-        }
-    }
-}
-
-// The last move, the hint, the ghost, the cursor and the end of the game.
-function drawMarks(marks) {
-    const last = game.moves.at(-1);
-    if (last && !settings.numbers) {
-        svg('circle', { class: 'last', cx: at(last.x), cy: at(last.y), r: PITCH * 0.12,
-            'data-x': last.x, 'data-y': last.y }, marks);
-    }
-    if (last && settings.numbers) {
-        svg('circle', { class: 'last-ring', cx: at(last.x), cy: at(last.y), r: PITCH * 0.45,
-            'data-x': last.x, 'data-y': last.y }, marks);
-    }
-    if (game.hint) {
-        svg('circle', { class: 'hint', cx: at(game.hint.x), cy: at(game.hint.y), r: PITCH * 0.4,
-            'data-x': game.hint.x, 'data-y': game.hint.y }, marks);
-    }
-    if (game.ghost !== null) {
-        const x = game.ghost % game.size;
-        const y = Math.floor(game.ghost / game.size);
-        svg('circle', { class: `ghost p${game.human}`, cx: at(x), cy: at(y), r: PITCH * 0.45,
-            'data-x': x, 'data-y': y }, marks);
-    }
-    const { x, y } = game.cursor;
-    svg('rect', { class: 'cursor', x: at(x) - PITCH / 2 + 1, y: at(y) - PITCH / 2 + 1,
-        width: PITCH - 2, height: PITCH - 2, rx: 3, 'data-x': x, 'data-y': y }, marks);
-    if (game.verdict === 'firstPlayerWins' || game.verdict === 'secondPlayerWins') {
-        const run = winningRun(last);
-        if (run) {
-            svg('line', { class: 'five', x1: at(run.from.x), y1: at(run.from.y), x2: at(run.to.x), y2: at(run.to.y),
-                'data-from': cellName(run.from.x, run.from.y), 'data-to': cellName(run.to.x, run.to.y) }, marks);
-        }
-    }
-    if (isFoulVerdict(game.verdict) && last) {
-        svg('circle', { class: 'foul', cx: at(last.x), cy: at(last.y), r: PITCH * 0.5,
-            'data-x': last.x, 'data-y': last.y }, marks);
-        svg('text', { class: 'foul-name', x: at(last.x), y: at(foulNameRow(last)) }, marks).textContent =
-            FOUL_NAMES[game.verdict];
-    }
-}
-
-// The row for a foul's name: the one above the stone, or below it, whose
-// three cells around the stone are free, so that the name hides no stone
-// of the foul's shape; above when neither is.
-function foulNameRow({ x, y }) {
-    const { size, cells } = game;
-    const free = (row) => row >= 0 && row < size &&
-        [x - 1, x, x + 1].every((column) => column < 0 || column >= size || cells[column + row * size] === 0);
-    if (free(y - 1)) return y - 1;
-    if (free(y + 1)) return y + 1;
-    return y > 0 ? y - 1 : y + 1;
-}
-
-// The longest run of the mover's stones through the winning move, its two
-// ends: the five (or more) to draw the line through.
-function winningRun(move) {
-    if (!move) return null;
-    const { size, cells } = game;
-    const own = (x, y) => x >= 0 && y >= 0 && x < size && y < size && cells[x + y * size] === move.player;
-    let found = null;
-    for (const [dx, dy] of [[1, 0], [0, 1], [1, 1], [1, -1]]) {
-        let back = 0;
-        while (own(move.x - (back + 1) * dx, move.y - (back + 1) * dy)) ++back;
-        let ahead = 0;
-        while (own(move.x + (ahead + 1) * dx, move.y + (ahead + 1) * dy)) ++ahead;
-        const length = back + ahead + 1;
-        if (length >= 5 && (!found || length > found.length)) {
-            found = { length, from: { x: move.x - back * dx, y: move.y - back * dy },
-                to: { x: move.x + ahead * dx, y: move.y + ahead * dy } };
-        }
-    }
-    return found;
 }
 
 function verdictText() {
@@ -900,48 +618,12 @@ function renderStatus() {
     }
 }
 
-// The chart: one point per move, the best score the side to move has then,
-// X's and O's as two lines, on a scale that keeps both a three's few
-// hundred and a win's two million readable.
-const CHART = { width: 320, height: 90, pad: 6 };
-
-function squash(value) {
-    return Math.sign(value) * Math.log10(1 + Math.abs(value)) / Math.log10(1 + SCORE_BOUND);
-}
-
 function renderChart() {
-    const chart = ui.chart;
-    const { width, height, pad } = CHART;
-    chart.setAttribute('viewBox', `0 0 ${width} ${height}`);
-    chart.replaceChildren();
-    const middle = height / 2;
-    svg('line', { class: 'axis', x1: pad, y1: middle, x2: width - pad, y2: middle }, chart);
-    svg('text', { class: 'side-label', x: width - pad, y: pad + 6 }, chart).textContent = 'good for the side to move';
-    svg('text', { class: 'side-label', x: width - pad, y: height - pad }, chart).textContent = 'bad for the side to move';
-    const n = game.moves.length;
-    const step = (width - 2 * pad) / Math.max(n - 1, 1);
-    const lines = { [FIRST]: [], [SECOND]: [] };
-    const dots = svg('g', {}, chart);
-    let latest;
-    for (let count = 1; count <= n; ++count) {
-        const value = chartValue(count);
-        if (value === undefined) continue;
-        const side = count % 2 === 0 ? FIRST : SECOND;
-        const px = (pad + (count - 1) * step).toFixed(1);
-        const py = (middle - squash(value) * (middle - pad)).toFixed(1);
-        lines[side].push(`${px},${py}`);
-        svg('circle', { class: `dot p${side}`, cx: px, cy: py, r: 2.5, 'data-move': count, 'data-value': value },
-            dots).appendChild(document.createElementNS(SVG, 'title')).textContent =
-            `After move ${count}, ${SYMBOL[side]} to move: ${value}`;
-        latest = { count, value, side };
+    const values = [];
+    for (let count = 1; count <= game.moves.length; ++count) {
+        values.push(chartValue(count));
     }
-    for (const side of [FIRST, SECOND]) {
-        if (lines[side].length > 1) {
-            dots.before(svg('polyline', { class: `trend p${side}`, points: lines[side].join(' ') }, chart));
-        }
-    }
-    chart.setAttribute('aria-label', latest === undefined ? 'No moves yet'
-        : `After move ${latest.count}, ${SYMBOL[latest.side]} to move: best score ${latest.value}`);
+    drawChart(ui.chart, values);
 }
 
 function showError(message) {
@@ -1091,4 +773,3 @@ if ('serviceWorker' in navigator) {
 }
 
 render();
-engine.start();

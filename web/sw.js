@@ -8,7 +8,10 @@ const CACHE = 'lanthor-web-1';
 const SITE = [
     'index.html',
     'app.js',
+    'board-view.js',
+    'score-chart.js',
     'sgf.js',
+    'engine-client.js',
     'engine-worker.js',
     'foul-guard.js',
     'style.css',

@@ -27,7 +27,8 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webRoot = path.resolve(process.env.LANTHOR_WEB_ROOT ?? path.join(here, '../../build/emscripten/web'));
 const outputDir = path.resolve(process.env.LANTHOR_TEST_OUTPUT ?? path.join(here, '../../build/emscripten/tests/web'));
-const PAGE_FILES = ['index.html', 'app.js', 'sgf.js', 'engine-worker.js', 'foul-guard.js', 'style.css'];
+const PAGE_FILES = ['index.html', 'app.js', 'board-view.js', 'score-chart.js', 'sgf.js', 'engine-client.js',
+    'engine-worker.js', 'foul-guard.js', 'style.css'];
 const ANSWER_MS = 10000; // the longest wait for any answer of the engine
 const FOULS = ['overline', 'doubleThree', 'doubleFour'];
 
