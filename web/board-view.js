@@ -21,6 +21,7 @@ export function cellName(x, y) {
 
 export const SVG = 'http://www.w3.org/2000/svg';
 
+/** A new SVG element with these attributes, appended to parent. */
 export function svg(name, attributes, parent) {
     const element = document.createElementNS(SVG, name);
     for (const [key, value] of Object.entries(attributes)) {
@@ -61,7 +62,7 @@ function drawGrid(board, size) {
     }
 }
 
-// Where the scores are shown: rank among the distinct values, 0 for the
+// The heat of each score: its rank among the distinct values, 0 for the
 // worst candidate, 1 for the best.
 function heatLevels(scores) {
     const distinct = [...new Set(scores.filter((s) => s !== SCORE_MIN))].sort((p, q) => p - q);
