@@ -355,6 +355,7 @@ function refreshAnalysis() {
     const generation = game.generation;
     const query = (op, args, use) => {
         game.pending += 1;
+        ui.board.setAttribute('aria-busy', 'true');
         engine.call(op, args).then((answer) => {
             if (generation === game.generation) use(answer.result);
         }, ignore).finally(() => {
@@ -397,6 +398,7 @@ function refreshHistory() {
     const moves = game.moves.map(({ x, y }) => ({ x, y }));
     const keys = counts.map(historyKey);
     game.pending += 1;
+    ui.board.setAttribute('aria-busy', 'true');
     engine.call('bestScores', { size: game.size, moves, counts, scope: settings.scope }).then((answer) => {
         counts.forEach((count, k) => game.history.set(keys[k], answer.result[count]));
     }, ignore).finally(() => {

@@ -334,8 +334,18 @@ test('analysis: the heat map is the engine\'s root scores, the chart follows the
     await dots(8);
     await page.click('#undo');
     await dots(6);
-    await page.locator('#board .point[data-score]').first().waitFor({ timeout: ANSWER_MS });
+    await settled(page);
     assert.deepEqual(await cellsWith(page, '#board .point[data-score]'), expected);
+
+    // The easy strength: the narrow scope's scores.
+    await page.selectOption('#strength', { label: 'Easy: sees only around the last move' });
+    await settled(page);
+    const narrow = [];
+    engine.rootScores(cells, 15, { x: 8, y: 10, scope: 5, player: 1 }).forEach((s, i) => {
+        if (s !== SCORE_MIN) narrow.push([i % 15, Math.floor(i / 15), String(s)]);
+    });
+    assert.notDeepEqual(narrow, expected);
+    assert.deepEqual(await cellsWith(page, '#board .point[data-score]'), narrow);
     await closePage(page);
 });
 
@@ -486,6 +496,11 @@ test('phone and desktop: the board fills the screen; on small cells a tap shows 
             await page.tap(point(13, 13));
             await waitForStones(page, 2, 1);
             assert.equal(await page.locator('#board .ghost').count(), 0);
+            // Turned off, one tap plays.
+            await page.uncheck('#two-tap');
+            const free = await page.locator('#board .point.empty').first();
+            await free.tap();
+            await waitForStones(page, 2, 2);
         }
         await closePage(page);
     }
