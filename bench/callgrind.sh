@@ -4,6 +4,9 @@
 #   literal      the tests' slow model, a plain reading of the rules
 #   plain        the engine's plain form: every leaf scored in full
 #   incremental  what the library runs: leaves scored by difference
+# and, on request, one lanthor_root_scores call beside them:
+#   root_scores  the incremental move choice with every candidate's score
+#                written out and no draw
 # Instruction counts do not depend on the machine's load, so the ratios are
 # stable where timings are not.
 set -euo pipefail
@@ -14,7 +17,8 @@ usage: bench/callgrind.sh [--build DIR] [--player P] [--forms "F ..."] [POSITION
 
   --build DIR   the build tree holding bench/lanthor-bench (default build/release)
   --player P    the player to move, 1 or 2 (default 1)
-  --forms "..." which forms to count (default "literal plain incremental")
+  --forms "..." which forms to count (default "literal plain incremental";
+                root_scores counts lanthor_root_scores)
   POSITION      positions to count (default: the scaling table, see lanthor-bench --list)
 
 Prints one row per position and scope (9: whole board, 3: the 3 x 3 window)
@@ -39,6 +43,13 @@ while [ $# -gt 0 ]; do
     -h | --help) usage; exit 0 ;;
     -*) echo "callgrind.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
     *) positions+=("$1"); shift ;;
+    esac
+done
+
+for f in $forms; do
+    case "$f" in
+    literal | plain | incremental | root_scores) ;;
+    *) echo "callgrind.sh: unknown form $f" >&2; usage >&2; exit 2 ;;
     esac
 done
 
@@ -72,7 +83,7 @@ for pos in "${positions[@]}"; do
         done
         for f in $forms; do
             if [ "$f" != incremental ] && [ -n "${n[incremental]:-}" ]; then
-                row="$row $(awk -v a="${n[$f]}" -v b="${n[incremental]}" 'BEGIN { printf "%.0fx", a / b }')"
+                row="$row $(awk -v a="${n[$f]}" -v b="${n[incremental]}" 'BEGIN { r = a / b; printf(r < 10 ? "%.2fx" : "%.0fx", r) }')"
             fi
         done
         echo "$row" | tr ' ' '\t'

@@ -9,10 +9,12 @@
 // The benchmarks time get_best_move over two tables: the fixed self-play
 // positions of the signature, and the scaling table (clusters on boards of 15
 // to 100 cells a side), in the incremental form the library uses and the
-// plain form it falls back to. --once runs a single move choice inside
+// plain form it falls back to, and lanthor_root_scores beside it on the
+// scaling table. --once runs a single move choice inside
 // lanthor_bench_measured_move, which bench/callgrind.sh counts.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +36,18 @@ namespace {
 
 using lanthor::bench::position;
 
-enum class form { incremental, plain, literal };
+// root_scores is lanthor_root_scores's move choice: every candidate's score
+// written out, and no draw.
+enum class form { incremental, plain, literal, root_scores };
+
+struct form_name {
+    form f;
+    std::string_view name;
+};
+constexpr std::array<form_name, 4> form_names{{{form::incremental, "incremental"},
+                                               {form::plain, "plain"},
+                                               {form::literal, "literal"},
+                                               {form::root_scores, "root_scores"}}};
 
 float middle_draw() {
     return 0.5f;
@@ -52,15 +65,19 @@ int32_t plain_move(int32_t* board, int32_t size, int32_t x, int32_t y, int32_t s
 } // namespace
 
 // One move choice in the chosen form; a plain C name for callgrind's
-// --toggle-collect.
+// --toggle-collect. `scores` (size * size cells, the caller's, so that
+// nothing but the engine's own allocation is counted) receives the
+// root_scores form's scores, whose count it returns.
 extern "C" __attribute__((noinline)) int32_t
 lanthor_bench_measured_move(int form_index, int32_t* board, int32_t size, int32_t x, int32_t y,
-                            int32_t scope, int32_t player) {
+                            int32_t scope, int32_t player, int32_t* scores) {
     switch (static_cast<form>(form_index)) {
     case form::incremental:
         return lanthor::get_best_move(board, size, x, y, scope, player, middle_draw);
     case form::plain:
         return plain_move(board, size, x, y, scope, player);
+    case form::root_scores:
+        return lanthor::root_candidate_scores(board, size, x, y, scope, player, scores);
     case form::literal:
 #if defined(LANTHOR_BENCH_LITERAL)
         return oracle::best_move(board, size, x, y, scope, player, 1U << 23U);
@@ -73,6 +90,23 @@ lanthor_bench_measured_move(int form_index, int32_t* board, int32_t size, int32_
 
 namespace {
 
+// The cell get_best_move plays with the middle draw, from the scores of its
+// `count` candidates: the pick among the best-scored cells in index order.
+int32_t pick_from_scores(const std::vector<int32_t>& scores, int32_t count) {
+    if (count <= 0) {
+        return -1;
+    }
+    const int32_t best = *std::max_element(scores.begin(), scores.end());
+    std::vector<int32_t> ties;
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        if (scores[i] == best) {
+            ties.push_back(static_cast<int32_t>(i));
+        }
+    }
+    const int32_t k = lanthor::pick_tie(static_cast<int32_t>(ties.size()), middle_draw());
+    return ties[static_cast<std::size_t>(k - 1)];
+}
+
 int64_t evaluations_of(const position& pos, int32_t scope, int32_t player) {
     std::vector<int32_t> board = pos.board;
     std::vector<int32_t> ties(board.size());
@@ -83,9 +117,11 @@ int64_t evaluations_of(const position& pos, int32_t scope, int32_t player) {
 
 void bm_move(benchmark::State& state, const position* pos, form f, int32_t scope, int32_t player) {
     std::vector<int32_t> board = pos->board;
+    std::vector<int32_t> scores(board.size());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(lanthor_bench_measured_move(
-            static_cast<int>(f), board.data(), pos->size, pos->last_x, pos->last_y, scope, player));
+        benchmark::DoNotOptimize(lanthor_bench_measured_move(static_cast<int>(f), board.data(),
+                                                             pos->size, pos->last_x, pos->last_y,
+                                                             scope, player, scores.data()));
     }
     const auto evaluations = static_cast<double>(evaluations_of(*pos, scope, player));
     state.counters["evals"] = evaluations;
@@ -110,10 +146,20 @@ void bm_evaluate_point(benchmark::State& state, const position* pos) {
     }
 }
 
+std::string benchmark_name(form f) {
+    switch (f) {
+    case form::plain:
+        return "plain";
+    case form::root_scores:
+        return "root_scores";
+    default:
+        return "get_best_move";
+    }
+}
+
 void register_move(const position& pos, form f, int32_t scope, int32_t player) {
-    const std::string name = std::string(f == form::plain ? "plain" : "get_best_move") + "/" +
-                             pos.name + "/scope" + std::to_string(scope) + "/player" +
-                             std::to_string(player);
+    const std::string name = benchmark_name(f) + "/" + pos.name + "/scope" + std::to_string(scope) +
+                             "/player" + std::to_string(player);
     benchmark::RegisterBenchmark(name.c_str(), bm_move, &pos, f, scope, player)
         ->Unit(benchmark::kMillisecond);
 }
@@ -128,6 +174,7 @@ void register_benchmarks() {
     }
     for (const position& pos : lanthor::bench::scaling_positions()) {
         for (int32_t scope : {9, 3}) {
+            register_move(pos, form::root_scores, scope, 1);
             if (!pos.heavy) { // the plain form takes seconds a move there
                 register_move(pos, form::plain, scope, 1);
             }
@@ -162,14 +209,16 @@ constexpr const char* usage_text =
     "       lanthor-bench --list | --signature | --version | --help\n"
     "\n"
     "Without an option it times get_best_move on the scaling and the fixed\n"
-    "positions, and board and point evaluation on the fixed ones.\n"
+    "positions, lanthor_root_scores on the scaling ones, and board and point\n"
+    "evaluation on the fixed ones.\n"
     "\n"
     "Options:\n"
     "  --once NAME    run one get_best_move on position NAME, print the chosen\n"
     "                 cell and exit (for bench/callgrind.sh)\n"
     "  --form F       with --once: incremental (what the library runs; the\n"
-    "                 default), plain (every leaf scored in full) or literal (the\n"
-    "                 tests' slow model)\n"
+    "                 default), plain (every leaf scored in full), literal (the\n"
+    "                 tests' slow model) or root_scores (lanthor_root_scores,\n"
+    "                 then the cell get_best_move picks from its scores)\n"
     "  --scope N      with --once: the scope, 0 to 1000 (default 9)\n"
     "  --player P     with --once: the player to move, 1 or 2 (default 1)\n"
     "  --list         print the names of the positions and exit\n"
@@ -259,14 +308,14 @@ int run_once(const lanthor::apps::command_line& line) {
                             "'; --list names them");
             }
         } else if (given.name == "--form") {
-            if (given.value != "incremental" && given.value != "plain" &&
-                given.value != "literal") {
+            const auto named =
+                std::find_if(form_names.begin(), form_names.end(),
+                             [&given](const form_name& n) { return n.name == given.value; });
+            if (named == form_names.end()) {
                 usage_error("--form " + lanthor::apps::printable(given.value) +
-                            " is not incremental, plain or literal");
+                            " is not incremental, plain, literal or root_scores");
             }
-            f = given.value == "plain"     ? form::plain
-                : given.value == "literal" ? form::literal
-                                           : form::incremental;
+            f = named->f;
         } else if (given.name == "--scope") {
             scope = number(0, 1000);
         } else if (given.name == "--player") {
@@ -276,10 +325,15 @@ int run_once(const lanthor::apps::command_line& line) {
         }
     }
     std::vector<int32_t> board = pos->board;
-    const int32_t move = lanthor_bench_measured_move(static_cast<int>(f), board.data(), pos->size,
-                                                     pos->last_x, pos->last_y, scope, player);
+    std::vector<int32_t> scores(board.size());
+    int32_t move =
+        lanthor_bench_measured_move(static_cast<int>(f), board.data(), pos->size, pos->last_x,
+                                    pos->last_y, scope, player, scores.data());
     if (move == -2) {
         usage_error("the literal form is built only with the tests");
+    }
+    if (f == form::root_scores) {
+        move = pick_from_scores(scores, move);
     }
     std::printf("%d\n", move);
     return 0;

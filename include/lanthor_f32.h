@@ -55,8 +55,9 @@
 #define LANTHOR_NARROW_SCOPE 5
 /* A scope that evaluates the whole board (any scope above LANTHOR_NARROW_SCOPE does). */
 #define LANTHOR_WHOLE_SCOPE 100
-/* Every score the search gives lies in [-LANTHOR_SCORE_BOUND, LANTHOR_SCORE_BOUND]; a
- * node with no move to try scores a bound itself. */
+/* The search's shared bounds start at -LANTHOR_SCORE_BOUND and LANTHOR_SCORE_BOUND, and a
+ * node with no move to try scores a bound itself. Every root score (lanthor_root_scores)
+ * lies within them; a leaf, and so a node searched from depth 3, may score beyond. */
 #define LANTHOR_SCORE_BOUND 2000000
 /* A root candidate is an empty cell within this many columns and rows of a non-empty one. */
 #define LANTHOR_CANDIDATE_REACH 2

@@ -283,6 +283,37 @@ TEST(Extension, RootScoresOnDrawnBoards) {
     }
 }
 
+// A 25 x 25 board mostly of the second player's stones, scored for the
+// first: its leaves lie far below -LANTHOR_SCORE_BOUND, and so does a search
+// from depth 3, but the alternation of the plies keeps every root score
+// within the bounds.
+TEST(Extension, RootScoresStayWithinTheBoundsWhereLeavesDoNot) {
+    test_board b = empty_board(25);
+    uint32_t state = 1;
+    for (std::size_t i = 0; i < b.cells.size(); ++i) {
+        state = state * 1664525U + 1013904223U;
+        b.cells[i] = i < 22 * 25 ? 2 : static_cast<int32_t>((state >> 16U) % 3U);
+    }
+    const int32_t size = 25;
+    const int32_t centre = 12;
+    const int32_t scope = 9;
+    const int32_t depth = 3;
+    const int32_t minimizing = 0;
+    const int32_t player = 1;
+    int32_t alpha = -LANTHOR_SCORE_BOUND;
+    int32_t beta = LANTHOR_SCORE_BOUND;
+    EXPECT_LT(__lanthor_ai_MOD_search(b.data(), &size, &centre, &centre, &scope, &depth, &alpha,
+                                      &beta, &minimizing, &player),
+              -LANTHOR_SCORE_BOUND);
+    std::vector<int32_t> scores(b.cells.size());
+    ASSERT_GT(lanthor_root_scores(b.data(), size, centre, centre, scope, player, scores.data()), 0);
+    for (int32_t score : scores) {
+        if (score != LANTHOR_SCORE_MIN) {
+            EXPECT_LE(std::abs(score), LANTHOR_SCORE_BOUND);
+        }
+    }
+}
+
 // Sizes get_best_move refuses: -1, and the scores are left as they were.
 TEST(Extension, RootScoresRefuseUnplayableSizes) {
     const int32_t cell = 0;
