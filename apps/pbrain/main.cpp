@@ -41,20 +41,22 @@ void print_help() {
                 "restrictions: exactly five wins; overline, double three and double four lose.\n"
                 "\n"
                 "Options:\n"
-                "  --scope N    evaluation scope passed to the engine (default 100: the whole\n"
-                "               board; 5 or less: the 3x3 block around the last move only)\n"
+                "  --scope N    evaluation scope passed to the engine (default %d: the whole\n"
+                "               board; %d or less: the 3x3 block around the last move only)\n"
                 "  --pure       answer exactly what the engine answers, even a foul; without it\n"
                 "               the brain as first player plays the engine's best cell that is\n"
                 "               not a foul whenever there is one\n"
                 "  --verbose    one line per move on standard error: its time against the\n"
-                "               budget, the scope and board part the engine got, and any foul\n"
-                "               the brain avoided\n"
+                "               budget, the scope and board part the engine got, the best\n"
+                "               score and how many cells tied for it, and any foul the brain\n"
+                "               avoided\n"
                 "  --version    print the version and exit\n"
                 "  --help, -h   print this text and exit\n"
                 "\n"
                 "Exit codes: 0 after END or the end of input, 2 for a bad command line.\n",
                 LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR, LANTHOR_VERSION_PATCH,
-                lanthor::pbrain::min_board_size, lanthor::pbrain::max_board_size);
+                lanthor::pbrain::min_board_size, lanthor::pbrain::max_board_size,
+                lanthor::pbrain::full_scope, LANTHOR_NARROW_SCOPE);
 }
 
 int usage_error(const std::string& message) {

@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "common/command_line.h"
 #include "common/text.h"
 #include "lanthor_f32.h"
@@ -17,7 +21,7 @@ namespace {
 namespace apps = lanthor::apps;
 namespace play = lanthor::play;
 
-constexpr std::array<apps::known_option, 10> known_options{{
+constexpr std::array<apps::known_option, 11> known_options{{
     {"--human", true},
     {"--size", true},
     {"--scope", true},
@@ -26,6 +30,7 @@ constexpr std::array<apps::known_option, 10> known_options{{
     {"--auto"},
     {"--quiet"},
     {"--pure"},
+    {"--show-fouls"},
     {"--version"},
     {"--help", false, "-h"},
 }};
@@ -41,16 +46,16 @@ void print_help() {
         "with five or more.\n"
         "\n"
         "Moves are typed one per line, as a column letter and a row number (h8, with\n"
-        "row 1 at the top) or as 0-based x,y (7,7 is h8). Commands: undo, new, hint,\n"
-        "save FILE, help, quit; after a game ends, undo takes back the last move and\n"
-        "new starts another. Moves may come from a pipe; the end of input ends the\n"
-        "program.\n"
+        "row 1 at the top) or as 0-based x,y (7,7 is h8). Commands: undo, new [N] [x|o],\n"
+        "hint, analysis, fouls, save [FILE], help, quit; undo takes back your last move\n"
+        "and the engine's reply to it, if it made one, after a game ends too. Moves\n"
+        "may come from a pipe; the end of input ends the program.\n"
         "\n"
         "Options:\n"
         "  --human first|second  your side (default first: you play X)\n"
         "  --size N              board size, %d to %d (default %d)\n"
         "  --scope N             engine evaluation scope (default %d: the whole board;\n"
-        "                        5 or less: the 3x3 block around the last move)\n"
+        "                        %d or less: the 3x3 block around the last move)\n"
         "  --auto                the engine plays both sides\n"
         "  --moves N             stop after N moves in all\n"
         "  --load FILE           replay the moves of an SGF file first (its size is the\n"
@@ -60,13 +65,23 @@ void print_help() {
         "  --pure                the engine plays its first choice even when that is a\n"
         "                        foul; without it, as X it plays its best cell that is not\n"
         "                        a foul whenever there is one\n"
+        "  --show-fouls          mark with ! the cells where X may not play, on every\n"
+        "                        board drawn with X to move\n"
         "  --version             print the version and exit\n"
         "  --help, -h            print this text and exit\n"
         "\n"
         "Exit codes: 0 the game was finished (a win, a foul or a full board), 1 it was\n"
         "left unfinished (quit, end of input, the --moves limit), 2 bad arguments.\n",
         LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR, LANTHOR_VERSION_PATCH, play::min_board_size,
-        play::max_board_size, play::default_board_size, play::full_scope);
+        play::max_board_size, play::default_board_size, play::full_scope, LANTHOR_NARROW_SCOPE);
+}
+
+bool stdout_is_terminal() {
+#ifdef _WIN32
+    return false; // a Windows console paints ANSI colours only when asked to: plain marks there
+#else
+    return ::isatty(STDOUT_FILENO) == 1;
+#endif
 }
 
 int usage_error(const std::string& message) {
@@ -121,6 +136,8 @@ int main(int argc, char** argv) {
             options.auto_play = true;
         } else if (option.name == "--quiet") {
             options.quiet = true;
+        } else if (option.name == "--show-fouls") {
+            options.show_fouls = true;
         } else if (option.name == "--pure") {
             options.fouls = apps::foul_policy::pure;
         } else if (option.name == "--human") {
@@ -128,7 +145,7 @@ int main(int argc, char** argv) {
                 return usage_error("--human takes first or second, not '" +
                                    apps::printable(option.value) + "'");
             }
-            options.human = option.value == "first" ? apps::first_player : apps::second_player;
+            options.human = option.value == "first" ? LANTHOR_FIRST_PLAYER : LANTHOR_SECOND_PLAYER;
         } else if (option.name == "--size") {
             value = number(play::min_board_size, play::max_board_size);
             options.size = static_cast<int32_t>(value->value.value_or(0));
@@ -150,5 +167,6 @@ int main(int argc, char** argv) {
             }
         }
     }
+    options.colour = play::colour_wanted(stdout_is_terminal());
     return play::run_game(std::cin, std::cout, options);
 }

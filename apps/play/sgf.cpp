@@ -377,26 +377,11 @@ sgf_result load_sgf(std::string_view text, int32_t min_size, int32_t max_size) {
     return read;
 }
 
-std::string save_new_file(const std::string& path, const std::string& text) {
-    if (path.empty()) {
-        return "save needs a file name, like save game.sgf";
-    }
-    if (apps::printable(path) != path) {
-        return "a file name must not hold control characters";
-    }
-    const auto ends_with_sgf = [&path] {
-        if (path.size() < 4) {
-            return false;
-        }
-        std::string ending = path.substr(path.size() - 4);
-        for (char& c : ending) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        return ending == ".sgf";
-    };
-    if (!ends_with_sgf()) {
-        return "the file name must end in .sgf";
-    }
+namespace {
+
+// Creates `path`, which must not exist, and writes `text` to it: 0, or the
+// errno of the step that failed (EEXIST when the name is taken).
+int write_new_file(const std::string& path, const std::string& text) {
     // O_EXCL with O_CREAT fails on any existing name, a link included,
     // instead of following it.
 #ifdef _WIN32
@@ -406,32 +391,97 @@ std::string save_new_file(const std::string& path, const std::string& text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
 #endif
     if (fd < 0) {
-        return errno == EEXIST ? "it exists already; choose another name"
-                               : std::string(std::strerror(errno));
+        return errno;
     }
     std::size_t written = 0;
-    bool ok = true;
-    while (ok && written < text.size()) {
+    int failure = 0;
+    while (failure == 0 && written < text.size()) {
 #ifdef _WIN32
         const int put =
             ::_write(fd, text.data() + written, static_cast<unsigned int>(text.size() - written));
 #else
         const ssize_t put = ::write(fd, text.data() + written, text.size() - written);
 #endif
-        ok = put > 0;
-        written += ok ? static_cast<std::size_t>(put) : 0;
+        if (put > 0) {
+            written += static_cast<std::size_t>(put);
+        } else {
+            failure = put < 0 && errno != 0 ? errno : EIO;
+        }
     }
-    const std::string reason = ok ? "" : std::string(std::strerror(errno));
 #ifdef _WIN32
-    ok = ::_close(fd) == 0 && ok;
+    const bool closed = ::_close(fd) == 0;
 #else
-    ok = ::close(fd) == 0 && ok;
+    const bool closed = ::close(fd) == 0;
 #endif
-    if (!ok) {
+    if (failure == 0 && !closed) {
+        failure = errno != 0 ? errno : EIO;
+    }
+    if (failure != 0) {
         std::remove(path.c_str()); // the file is ours: it did not exist before
-        return reason.empty() ? "the file could not be written" : reason;
+    }
+    return failure;
+}
+
+bool ends_with_sgf(const std::string& path) {
+    if (path.size() < 4) {
+        return false;
+    }
+    std::string ending = path.substr(path.size() - 4);
+    for (char& c : ending) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return ending == ".sgf";
+}
+
+// Why the name cannot be saved to, before any file is touched; empty when
+// it can.
+std::string refused_name(const std::string& path) {
+    if (path.empty()) {
+        return "save needs a file name, like save game.sgf";
+    }
+    if (apps::printable(path) != path) {
+        return "a file name must not hold control characters";
+    }
+    if (!ends_with_sgf(path)) {
+        return "the file name must end in .sgf";
     }
     return {};
+}
+
+constexpr int max_numbered_files = 99;
+
+} // namespace
+
+std::string save_new_file(const std::string& path, const std::string& text) {
+    if (std::string reason = refused_name(path); !reason.empty()) {
+        return reason;
+    }
+    const int failure = write_new_file(path, text);
+    if (failure == EEXIST) {
+        return "it exists already; choose another name";
+    }
+    return failure == 0 ? "" : std::strerror(failure);
+}
+
+saved_file save_numbered_file(const std::string& stem, const std::string& text) {
+    for (int n = 1; n <= max_numbered_files; ++n) {
+        // Appended: GCC 12 warns falsely (-Wrestrict) on some operator+ chains.
+        std::string path = stem;
+        if (n > 1) {
+            path += '-';
+            path += std::to_string(n);
+        }
+        path += ".sgf";
+        if (std::string reason = refused_name(path); !reason.empty()) {
+            return {path, reason};
+        }
+        const int failure = write_new_file(path, text);
+        if (failure != EEXIST) {
+            return {path, failure == 0 ? "" : std::strerror(failure)};
+        }
+    }
+    return {stem + ".sgf", "it and the names up to -" + std::to_string(max_numbered_files) +
+                               " exist already; give a name"};
 }
 
 std::optional<std::string> read_small_file(const std::string& path, std::size_t limit,

@@ -76,6 +76,16 @@ inline constexpr std::size_t max_sgf_bytes = 1 << 20;
 // another kind.
 std::string save_new_file(const std::string& path, const std::string& text);
 
+// A file saved under a name of the program's choosing.
+struct saved_file {
+    std::string path;   // the name written, when `reason` is empty
+    std::string reason; // why nothing was written
+};
+
+// Writes `text` to the first of stem.sgf, stem-2.sgf ... stem-99.sgf that
+// does not exist yet, with the guards of save_new_file on each name.
+saved_file save_numbered_file(const std::string& stem, const std::string& text);
+
 // The whole file, or nullopt with the reason in `error`.
 std::optional<std::string> read_small_file(const std::string& path, std::size_t limit,
                                            std::string& error);

@@ -86,7 +86,7 @@ std::optional<int32_t> number(std::string_view text) {
     return static_cast<int32_t>(*value);
 }
 
-// "...: whole board, scope 100, ..." with a scope of 6 or more.
+// "...: whole board, scope 100, ..." with a scope above the narrow one.
 bool whole_board_scope(const std::string& log) {
     const std::string key = ": whole board, scope ";
     const std::size_t at = log.find(key);
@@ -96,7 +96,7 @@ bool whole_board_scope(const std::string& log) {
     const std::size_t begin = at + key.size();
     const std::size_t end = log.find(',', begin);
     const auto scope = number(std::string_view(log).substr(begin, end - begin));
-    return scope && *scope > 5;
+    return scope && *scope > LANTHOR_NARROW_SCOPE;
 }
 
 class brain_process {
