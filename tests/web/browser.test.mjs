@@ -9,7 +9,7 @@
 // load the engine says so. Positions come from the address wherever the
 // engine's random tie-breaks would make a scripted game differ.
 //
-//   CHROMIUM=/usr/bin/chromium LANTHOR_WEB_ROOT=build/emscripten/web \
+//   CHROMIUM=/usr/bin/chromium LANTHOR_WEB_ROOT=build/emscripten/site \
 //   LANTHOR_TEST_OUTPUT=build/emscripten/tests/web node --test tests/web/browser.test.mjs
 //
 // Screenshots go to $LANTHOR_TEST_OUTPUT: phone-375x740.png,
@@ -25,7 +25,7 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const webRoot = path.resolve(process.env.LANTHOR_WEB_ROOT ?? path.join(here, '../../build/emscripten/web'));
+const webRoot = path.resolve(process.env.LANTHOR_WEB_ROOT ?? path.join(here, '../../build/emscripten/site'));
 const outputDir = path.resolve(process.env.LANTHOR_TEST_OUTPUT ?? path.join(here, '../../build/emscripten/tests/web'));
 const PAGE_FILES = ['index.html', 'app.js', 'board-view.js', 'score-chart.js', 'sgf.js', 'engine-client.js',
     'engine-worker.js', 'foul-guard.js', 'style.css'];

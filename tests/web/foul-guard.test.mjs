@@ -2,7 +2,7 @@
 // fixtures (tests/apps/foul_guard_test.cpp): X to move while O's four can
 // only be stopped on a cell F that is a foul for X.
 //
-//   LANTHOR_WEB_ROOT=build/emscripten/web node --test tests/web/foul-guard.test.mjs
+//   LANTHOR_WEB_ROOT=build/emscripten/site node --test tests/web/foul-guard.test.mjs
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { before, test } from 'node:test';
@@ -11,7 +11,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { boardFromRows } from './boards.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const webRoot = process.env.LANTHOR_WEB_ROOT ?? path.join(here, '../../build/emscripten/web');
+const webRoot = process.env.LANTHOR_WEB_ROOT ?? path.join(here, '../../build/emscripten/site');
 const { loadEngine, SCORE_MIN } = await import(pathToFileURL(path.join(webRoot, 'lanthor', 'lanthor.mjs')));
 const { guardedMove } = await import(pathToFileURL(path.join(webRoot, 'foul-guard.js')));
 

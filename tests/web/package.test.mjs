@@ -1,10 +1,10 @@
 // The JavaScript package over the WebAssembly module, under Node.js:
 //   node --test tests/web/package.test.mjs
 // with LANTHOR_WEB_ROOT naming the built site (CTest sets it; by default
-// build/emscripten/web). The exports are checked against the library's one
+// build/emscripten/site). The exports are checked against the library's one
 // list, src/boundary/exports.txt.
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { describe, test, before } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -12,7 +12,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { boardFromRows, placeLine } from './boards.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const webRoot = process.env.LANTHOR_WEB_ROOT ?? path.join(here, '../../build/emscripten/web');
+const webRoot = process.env.LANTHOR_WEB_ROOT ?? path.join(here, '../../build/emscripten/site');
 const packageDir = path.join(webRoot, 'lanthor');
 const exportsFile = path.join(here, '../../src/boundary/exports.txt');
 const lanthor = await import(pathToFileURL(path.join(packageDir, 'lanthor.mjs')));
@@ -320,6 +320,16 @@ function randomSource(seed) {
     const anyInt32 = () => (below(2 ** 32) | 0);
     return { below, pick, anyInt32 };
 }
+
+describe('the site', () => {
+    test('holds the page and the package alone, none of the build\'s own files', async () => {
+        const entries = await readdir(webRoot);
+        for (const name of entries) {
+            assert.ok(!/^(CMakeFiles|Makefile|cmake_install\.cmake|CTestTestfile\.cmake)$/.test(name), name);
+        }
+        assert.ok(entries.includes('index.html') && entries.includes('lanthor'));
+    });
+});
 
 describe('the raw exports', () => {
     test('are the listed functions under their own names, beside emscripten\'s runtime', async () => {

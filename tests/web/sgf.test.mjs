@@ -3,7 +3,7 @@
 // or why it is refused), replayed by the engine's own referee from the
 // built package, and games written by the page read back the same.
 //
-//   LANTHOR_WEB_ROOT=build/emscripten/web node --test tests/web/sgf.test.mjs
+//   LANTHOR_WEB_ROOT=build/emscripten/site node --test tests/web/sgf.test.mjs
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -11,7 +11,7 @@ import { before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const webRoot = process.env.LANTHOR_WEB_ROOT ?? path.join(here, '../../build/emscripten/web');
+const webRoot = process.env.LANTHOR_WEB_ROOT ?? path.join(here, '../../build/emscripten/site');
 const tableDir = path.join(here, '../sgf');
 const { loadEngine } = await import(pathToFileURL(path.join(webRoot, 'lanthor', 'lanthor.mjs')));
 const { loadSgf, readSgf, toSgf, SgfError } = await import(pathToFileURL(path.join(webRoot, 'sgf.js')));
