@@ -410,6 +410,12 @@ void narrow_to_exact_shifts(int32_t before, int32_t score, int64_t& low, int64_t
     }
 }
 
+void clear_change_slots(const eval_frame& frame, change_scratch& scratch) {
+    for (int32_t k = 0; k < frame.window_size; ++k) {
+        scratch.slot_of[frame.window_cells[k]] = -1;
+    }
+}
+
 void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
                    eval_snapshot& snap) {
     snap.own_count = 0;

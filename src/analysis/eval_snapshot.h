@@ -28,23 +28,10 @@
 
 #include <cstdint>
 
-#include "analysis/coded_board.h"
+#include "analysis/eval_frame.h"
 #include "analysis/line_pack.h"
 
 namespace lanthor {
-
-// What every evaluation of one move choice shares.
-struct eval_frame {
-    coded_layout layout;
-    uint8_t player;   // the side the evaluation scores for
-    uint8_t opponent; // 3 - player
-    // The window, in index order: the coded cells the evaluation visits, and
-    // for every coded cell its place in that list or -1.
-    const int32_t* window_cells;
-    const int32_t* window_place;
-    int32_t window_size;
-    const int32_t* bonus; // centre bonus of every window cell, by coded cell
-};
 
 // A scored position. `packs` and `scores` are indexed by coded cell,
 // `steps` and `sums` by window place.
@@ -71,9 +58,10 @@ struct cell_change {
     uint8_t was;
 };
 
-// Work space for one change collection: `slot_of` holds -1 for every coded
-// cell between uses; `touched` has room for one entry per coded cell. Only
-// the changed cells and the cells whose line readings differ are touched.
+// Work space for one change collection: `slot_of` holds -1 for every window
+// cell between uses (clear_change_slots sets it up); `touched` has room for
+// one entry per coded cell. Only window cells are touched: the changed cells
+// and the cells whose line readings differ.
 struct touched_cell {
     int32_t cell;
     line_pack pack;  // its line readings now
@@ -86,6 +74,10 @@ struct change_scratch {
     int32_t* slot_of;
     touched_cell* touched;
 };
+
+// Sets `scratch.slot_of` to -1 for every cell of the frame's window, as the
+// change collection expects it before its first use.
+void clear_change_slots(const eval_frame& frame, change_scratch& scratch);
 
 // Fills `snap` for the position on `coded`. `near[c]` is the number of
 // non-zero board cells in the 5 x 5 block around c: a cell with none has

@@ -140,7 +140,7 @@ struct board_line {
     const uint8_t* centre;
     int32_t step;
     uint8_t operator()(int32_t i) const { return centre[i * step]; }
-    // A scan stops at the wall, so what it reads lies within the frame.
+    // A scan stops at the wall, so what it reads lies within the wall.
     static constexpr bool sees(int32_t) { return true; }
 };
 

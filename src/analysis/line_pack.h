@@ -22,7 +22,7 @@
 #include <array>
 #include <cstdint>
 
-#include "analysis/coded_board.h"
+#include "board/coded_board.h"
 
 namespace lanthor {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <limits>
 
-#include "analysis/board_eval.h"
-#include "analysis/coded_board.h"
+#include "analysis/eval_frame.h"
 #include "analysis/eval_snapshot.h"
 #include "analysis/point_eval.h"
 #include "board/board.h"
+#include "board/coded_board.h"
 
 namespace lanthor {
 namespace {
@@ -155,7 +155,6 @@ private:
         int32_t last;
     };
 
-    void set_window(int32_t x, int32_t y, int32_t scope);
     void place(int32_t cell, uint8_t code, bool counts_near);
     void take_back(int32_t cell, bool counts_near);
     void count_near(int32_t cell, int delta);
@@ -208,60 +207,10 @@ move_search::move_search(const int32_t* board, int32_t size, int32_t x, int32_t 
             }
         }
     }
-    set_window(x, y, scope);
-    frame_ = {layout_,
-              player_,
-              opponent_,
-              memory_.window_cells,
-              memory_.window_place,
-              frame_.window_size,
-              memory_.bonus};
+    frame_ = make_eval_frame(layout_, x, y, scope, player,
+                             {memory_.window_cells, memory_.window_place, memory_.bonus});
+    clear_change_slots(frame_, memory_.changes);
     take_snapshot(memory_.coded, memory_.near, frame_, memory_.snapshots[0]);
-}
-
-// Every cell's window place (-1 outside the window), and for the window's
-// cells the centre bonus and an empty change slot.
-void move_search::set_window(int32_t x, int32_t y, int32_t scope) {
-    const bool whole = scope > narrow_scope_limit;
-    std::array<int32_t, 4> rows{};
-    std::array<int32_t, 4> columns{};
-    const int32_t row_count = whole ? 0 : window_lines(layout_.size, y, rows);
-    const int32_t column_count = whole ? 0 : window_lines(layout_.size, x, columns);
-    const auto in_lines = [](const std::array<int32_t, 4>& lines, int32_t count, int32_t v) {
-        for (int32_t i = 0; i < count; ++i) {
-            if (lines[static_cast<std::size_t>(i)] == v) {
-                return true;
-            }
-        }
-        return false;
-    };
-    const int32_t h = layout_.size / 2;
-    int32_t n = 0;
-    for (int32_t c = 0; c < layout_.cells; ++c) {
-        memory_.window_place[c] = -1;
-    }
-    for (int32_t r = 0; r < layout_.size; ++r) {
-        if (!whole && !in_lines(rows, row_count, r)) {
-            continue;
-        }
-        // 5 (h^2 - (x - h)^2 - (y - h)^2), wrapping: the row's part here.
-        const int32_t row_bonus =
-            wrap_mul(centre_bonus_weight,
-                     wrap_sub(wrap_mul(h, h), wrap_mul(wrap_sub(r, h), wrap_sub(r, h))));
-        const int32_t row_start = layout_.at(0, r);
-        for (int32_t col = 0; col < layout_.size; ++col) {
-            if (!whole && !in_lines(columns, column_count, col)) {
-                continue;
-            }
-            const int32_t c = row_start + col;
-            memory_.window_place[c] = n;
-            memory_.window_cells[n++] = c;
-            memory_.changes.slot_of[c] = -1;
-            const int32_t d = wrap_sub(col, h);
-            memory_.bonus[c] = wrap_sub(row_bonus, wrap_mul(centre_bonus_weight, wrap_mul(d, d)));
-        }
-    }
-    frame_.window_size = n;
 }
 
 void move_search::count_near(int32_t cell, int delta) {

@@ -8,15 +8,17 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "analysis/board_eval.h"
-#include "analysis/coded_board.h"
+#include "analysis/eval_frame.h"
 #include "analysis/eval_snapshot.h"
 #include "analysis/line_pack.h"
 #include "analysis/point_eval.h"
+#include "board/coded_board.h"
 #include "lanthor_test/board_rows.h"
 #include "oracle.h"
 #include "search/incremental_search.h"
@@ -88,45 +90,25 @@ struct evaluation_bench {
         const auto cells = static_cast<std::size_t>(layout.cells);
         coded.resize(cells);
         near.assign(cells, 0);
-        window_place.assign(cells, -1);
-        bonus.assign(cells, 0);
-        slot_of.assign(cells, -1);
+        window_cells.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+        window_place.resize(cells);
+        bonus.resize(cells);
+        slot_of.resize(cells);
         touched.resize(cells);
         packs.resize(cells);
         scores.resize(cells);
         lanthor::encode_board(board.data(), layout, coded.data());
-        std::array<int32_t, 4> rows{};
-        std::array<int32_t, 4> columns{};
-        const int32_t row_count = lanthor::window_lines(size, y, rows);
-        const int32_t column_count = lanthor::window_lines(size, x, columns);
-        for (int32_t r = 0; r < size; ++r) {
-            for (int32_t c = 0; c < size; ++c) {
-                const bool in_rows = std::find(rows.begin(), rows.begin() + row_count, r) !=
-                                     rows.begin() + row_count;
-                const bool in_columns = std::find(columns.begin(), columns.begin() + column_count,
-                                                  c) != columns.begin() + column_count;
-                if (scope > 5 || (in_rows && in_columns)) {
-                    const int32_t cell = layout.at(c, r);
-                    window_place[static_cast<std::size_t>(cell)] =
-                        static_cast<int32_t>(window_cells.size());
-                    window_cells.push_back(cell);
-                    bonus[static_cast<std::size_t>(cell)] = lanthor::centre_bonus(size, c, r);
-                }
-            }
-        }
+        frame = lanthor::make_eval_frame(layout, x, y, scope, player,
+                                         {window_cells.data(), window_place.data(), bonus.data()});
+        window_cells.resize(static_cast<std::size_t>(frame.window_size)); // keeps its storage
+        lanthor::change_scratch slots = scratch();
+        lanthor::clear_change_slots(frame, slots);
         steps.resize(window_cells.size());
         sums.resize(window_cells.size() + 1);
         own.resize(window_cells.size());
         own_before.resize(window_cells.size());
         shift_low.resize(window_cells.size());
         shift_high.resize(window_cells.size());
-        frame = {layout,
-                 lanthor::code_of(player),
-                 lanthor::code_of(3 - player),
-                 window_cells.data(),
-                 window_place.data(),
-                 static_cast<int32_t>(window_cells.size()),
-                 bonus.data()};
         snap = {packs.data(),      scores.data(),
                 steps.data(),      sums.data(),
                 own.data(),        0,
@@ -153,6 +135,75 @@ struct evaluation_bench {
 
     lanthor::change_scratch scratch() { return {slot_of.data(), touched.data()}; }
 };
+
+// The window as the board evaluation reads it, written plainly: every cell
+// for a wide scope, else the cells whose row and column lie within one of
+// the centre under 32-bit wrapping, where a distance of 2^31 stays -2^31.
+bool plainly_in_window(int32_t c, int32_t r, int32_t x, int32_t y, int32_t scope) {
+    const auto near_line = [](int32_t a, int32_t b) {
+        const auto d = static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+        return d == INT32_MIN || (d >= -1 && d <= 1);
+    };
+    return scope > 5 || (near_line(c, x) && near_line(r, y));
+}
+
+// The frame of a move choice: its window in index order, every other coded
+// cell (the wall included) outside it, the centre bonus of each window cell,
+// the two codes. Window centres off the board and 2^31 away from a line too.
+TEST(EvalFrame, HoldsTheWindowTheBoardEvaluationReads) {
+    struct frame_case {
+        int32_t size;
+        int32_t x;
+        int32_t y;
+        int32_t scope;
+        int32_t player;
+    };
+    constexpr int32_t far = INT32_MIN; // 2^31 away from line 0
+    for (const frame_case& f :
+         {frame_case{15, 7, 7, 9, 1}, frame_case{15, 7, 7, 3, 2}, frame_case{15, 0, 14, 5, 1},
+          frame_case{15, -1, 15, 3, 2}, frame_case{15, -2, 7, 3, 1}, frame_case{1, 0, 0, 3, 2},
+          frame_case{2, 5, 5, 100, 1}, frame_case{20, far, 3, 3, 1},
+          frame_case{20, far + 1, far, -7, 2}, frame_case{1024, 512, 1023, 6, 1}}) {
+        SCOPED_TRACE(testing::Message() << "size " << f.size << " window (" << f.x << ", " << f.y
+                                        << ") scope " << f.scope << " player " << f.player);
+        const lanthor::coded_layout layout = lanthor::make_layout(f.size);
+        const auto cells = static_cast<std::size_t>(layout.cells);
+        std::vector<int32_t> window_cells(static_cast<std::size_t>(f.size * f.size), -2);
+        std::vector<int32_t> window_place(cells, -2);
+        std::vector<int32_t> bonus(cells, 0);
+        const lanthor::eval_frame frame =
+            lanthor::make_eval_frame(layout, f.x, f.y, f.scope, f.player,
+                                     {window_cells.data(), window_place.data(), bonus.data()});
+        EXPECT_EQ(frame.player, f.player);
+        EXPECT_EQ(frame.opponent, 3 - f.player);
+        EXPECT_EQ(frame.window_cells, window_cells.data());
+        std::vector<int32_t> expected;
+        for (int32_t r = 0; r < f.size; ++r) {
+            for (int32_t c = 0; c < f.size; ++c) {
+                if (plainly_in_window(c, r, f.x, f.y, f.scope)) {
+                    expected.push_back(layout.at(c, r));
+                    ASSERT_EQ(bonus[static_cast<std::size_t>(layout.at(c, r))],
+                              lanthor::centre_bonus(f.size, c, r))
+                        << "(" << c << ", " << r << ")";
+                }
+            }
+        }
+        ASSERT_EQ(
+            std::vector<int32_t>(window_cells.begin(), window_cells.begin() + frame.window_size),
+            expected);
+        int32_t outside = 0;
+        for (int32_t cell = 0; cell < layout.cells; ++cell) {
+            const int32_t place = window_place[static_cast<std::size_t>(cell)];
+            if (place < 0) {
+                ASSERT_EQ(place, -1) << "cell " << cell;
+                ++outside;
+            } else {
+                ASSERT_EQ(window_cells[static_cast<std::size_t>(place)], cell);
+            }
+        }
+        EXPECT_EQ(outside, layout.cells - frame.window_size);
+    }
+}
 
 TEST(LineReadings, MatchThePointEvaluation) {
     for (int n = 0; n < 2000; ++n) {
