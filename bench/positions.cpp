@@ -133,16 +133,16 @@ std::string engine_signature() {
     fnv1a sig;
     for (const position& original : fixed_positions()) {
         std::vector<int32_t> board = original.board;
-        std::vector<int32_t> ties(board.size());
+        const move_memory memory(board.data(), board.data(), original.size, original.player);
         for (int32_t scope : {wide_scope, narrow_scope}) {
             const root_scores root =
                 score_root_moves(board.data(), original.size, original.last_x, original.last_y,
-                                 scope, original.player, ties.data());
+                                 scope, original.player, memory);
             sig.add(root.best);
             sig.add(root.candidates);
             sig.add(root.evaluations);
             for (int32_t t = 0; t < root.ties; ++t) {
-                sig.add(ties[static_cast<std::size_t>(t)]);
+                sig.add(memory.tie_list()[t]);
             }
             sig.add(evaluate_board(board.data(), original.size, original.last_x, original.last_y,
                                    scope, original.player));

@@ -23,3 +23,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         target_compile_options(lanthor_engine_flags INTERFACE -msse2 -mfpmath=sse)
     endif()
 endif()
+
+# LANTHOR_SELF_CHECK: the incremental move choice checks every node's
+# candidates and every leaf's score against a full recomputation and aborts
+# on a difference (search/self_check.h). For the engine's layers only; the
+# code that links them is compiled as it would be without it.
+if(LANTHOR_SELF_CHECK)
+    target_compile_definitions(lanthor_engine_flags INTERFACE LANTHOR_SELF_CHECK)
+endif()
