@@ -6,12 +6,6 @@
 
 #include "board/board.h"
 
-#if defined(LANTHOR_SELF_CHECK)
-#include <vector>
-
-#include "search/self_check.h"
-#endif
-
 namespace lanthor {
 namespace {
 
@@ -96,6 +90,13 @@ coded_scratch carve(scratch_cursor& cursor, int32_t size) {
     carve_snapshot(cursor, cells, board_cells, p.trailing_snapshot);
     p.coded = cursor.take<uint8_t>(cells);
     p.near = cursor.take<uint8_t>(cells);
+#if defined(LANTHOR_SELF_CHECK)
+    p.checks.board = cursor.take<int32_t>(board_cells);
+    p.checks.stones = cursor.take<int32_t>(board_cells);
+    p.checks.near = cursor.take<uint8_t>(board_cells);
+    p.checks.expected = cursor.take<int32_t>(board_cells);
+    p.checks.tried = cursor.take<int32_t>(board_cells);
+#endif
     return p;
 }
 
@@ -122,6 +123,9 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
                              {memory_.window_cells, memory_.window_place, memory_.bonus});
     clear_change_slots(frame_, memory_.changes);
     take_snapshot(memory_.coded, memory_.near, frame_, memory_.root_snapshot);
+#if defined(LANTHOR_SELF_CHECK)
+    start_self_check(memory_.coded, layout_, memory_.checks);
+#endif
 }
 
 // The near counts of the root board, and its candidates in index order.
@@ -273,37 +277,31 @@ void coded_position::move_trailing_snapshot(const stone_set& target) {
 }
 
 #if defined(LANTHOR_SELF_CHECK)
-namespace {
-
-std::array<int32_t, max_path> path_cells(const stone_set& path) {
-    std::array<int32_t, max_path> cells{};
-    for (int32_t i = 0; i < path.count; ++i) {
-        cells[static_cast<std::size_t>(i)] = path.stones[static_cast<std::size_t>(i)].cell;
+checked_position coded_position::checked() const {
+    checked_position pos{layout_, {}, {}, path_.count};
+    for (std::size_t k = 0; k < static_cast<std::size_t>(path_.count); ++k) {
+        pos.path_cells[k] = layout_.host_index(path_.stones[k].cell);
+        pos.path_values[k] = path_.stones[k].code; // a player's code is its value
     }
-    return cells;
+    return pos;
 }
-
-} // namespace
 
 // Every candidate the node will try, as the loop of search_tree.h walks the
 // span (the board is the same at each step: the children restore it).
 void coded_position::check_candidates(const cell_span& span) const {
-    std::vector<int32_t> tried;
+    int32_t n = 0;
     for (int32_t c = candidate_from(span.first, span.last); c <= span.last;
          c = candidate_from(c + 1, span.last)) {
-        tried.push_back(c);
+        memory_.checks.tried[n++] = c;
     }
-    const std::array<int32_t, max_path> path = path_cells(path_);
-    check_node_candidates({memory_.coded, layout_, path.data(), path_.count}, tried.data(),
-                          static_cast<int32_t>(tried.size()));
+    check_node_candidates(memory_.checks, checked(), n);
 }
 
 void coded_position::check_leaf(int32_t score, const change_list& changes, int32_t change_count,
                                 const char* snapshot) const {
-    const std::array<int32_t, max_path> path = path_cells(path_);
     const int32_t player = player_ == code_first ? first_player : second_player;
-    check_leaf_score({memory_.coded, layout_, path.data(), path_.count}, {x_, y_, scope_, player},
-                     score, changes.data(), change_count, snapshot);
+    check_leaf_score(memory_.checks, checked(), {x_, y_, scope_, player}, score, changes.data(),
+                     change_count, snapshot);
 }
 #endif
 

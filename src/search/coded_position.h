@@ -20,6 +20,7 @@
 #include "analysis/eval_snapshot.h"
 #include "board/coded_board.h"
 #include "search/search_tree.h"
+#include "search/self_check.h"
 
 namespace lanthor {
 
@@ -61,6 +62,7 @@ struct coded_scratch {
     eval_snapshot trailing_snapshot; // where the leaves keep coming back
     uint8_t* coded;                  // the board being searched
     uint8_t* near;                   // non-zero board cells in the 5 x 5 block around each cell
+    self_check_memory checks;        // LANTHOR_SELF_CHECK builds only; null elsewhere
 };
 
 class coded_position {
@@ -135,6 +137,7 @@ private:
     void move_trailing_snapshot(const stone_set& target);
     void copy_root_snapshot();
     // The self-check's hooks (LANTHOR_SELF_CHECK builds only).
+    checked_position checked() const;
     void check_candidates(const cell_span& span) const;
     void check_leaf(int32_t score, const change_list& changes, int32_t change_count,
                     const char* snapshot) const;
