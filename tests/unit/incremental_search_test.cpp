@@ -16,6 +16,7 @@
 #include "analysis/board_eval.h"
 #include "analysis/eval_frame.h"
 #include "analysis/eval_snapshot.h"
+#include "analysis/exact_fold.h"
 #include "analysis/line_pack.h"
 #include "analysis/point_eval.h"
 #include "board/coded_board.h"
