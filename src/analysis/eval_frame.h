@@ -26,6 +26,17 @@ struct eval_frame {
     const int32_t* bonus; // centre bonus of every window cell, by coded cell
 };
 
+// Whose point score a cell of this kind adds to the evaluation: the player's
+// for the player's stones, the opponent's for the opponent's stones and for
+// empty cells, nobody's (no_side) for any other value.
+inline constexpr uint8_t no_side = 0;
+inline uint8_t side_of(uint8_t code, const eval_frame& frame) {
+    if (code == frame.player) {
+        return frame.player;
+    }
+    return (code == frame.opponent || code == code_empty) ? frame.opponent : no_side;
+}
+
 // The caller's memory a frame lives in: `window_cells` with room for
 // size * size entries, `window_place` and `bonus` for layout.cells each.
 struct frame_arrays {

@@ -16,9 +16,11 @@
 #include "analysis/board_eval.h"
 #include "analysis/eval_frame.h"
 #include "analysis/eval_snapshot.h"
+#include "analysis/exact_fold.h"
 #include "analysis/line_pack.h"
 #include "analysis/point_eval.h"
 #include "board/coded_board.h"
+#include "evaluation_bench.h"
 #include "lanthor_test/board_rows.h"
 #include "oracle.h"
 #include "search/incremental_search.h"
@@ -62,79 +64,6 @@ std::string describe(const random_position& p) {
     lanthor_test::test_board b{p.size, p.cells};
     return lanthor_test::to_text(b);
 }
-
-// The pieces an evaluation by difference needs, kept in vectors.
-struct evaluation_bench {
-    lanthor::coded_layout layout;
-    std::vector<uint8_t> coded;
-    std::vector<uint8_t> near;
-    std::vector<int32_t> window_cells;
-    std::vector<int32_t> window_place;
-    std::vector<int32_t> bonus;
-    std::vector<int32_t> slot_of;
-    std::vector<lanthor::touched_cell> touched;
-    std::vector<lanthor::line_pack> packs;
-    std::vector<int32_t> scores;
-    std::vector<int32_t> steps;
-    std::vector<uint32_t> sums;
-    std::vector<int32_t> own;
-    std::vector<int32_t> own_before;
-    std::vector<int32_t> shift_low;
-    std::vector<int32_t> shift_high;
-    lanthor::eval_frame frame{};
-    lanthor::eval_snapshot snap{};
-
-    evaluation_bench(const std::vector<int32_t>& board, int32_t size, int32_t x, int32_t y,
-                     int32_t scope, int32_t player)
-        : layout(lanthor::make_layout(size)) {
-        const auto cells = static_cast<std::size_t>(layout.cells);
-        coded.resize(cells);
-        near.assign(cells, 0);
-        window_cells.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
-        window_place.resize(cells);
-        bonus.resize(cells);
-        slot_of.resize(cells);
-        touched.resize(cells);
-        packs.resize(cells);
-        scores.resize(cells);
-        lanthor::encode_board(board.data(), layout, coded.data());
-        frame = lanthor::make_eval_frame(layout, x, y, scope, player,
-                                         {window_cells.data(), window_place.data(), bonus.data()});
-        window_cells.resize(static_cast<std::size_t>(frame.window_size)); // keeps its storage
-        lanthor::change_scratch slots = scratch();
-        lanthor::clear_change_slots(frame, slots);
-        steps.resize(window_cells.size());
-        sums.resize(window_cells.size() + 1);
-        own.resize(window_cells.size());
-        own_before.resize(window_cells.size());
-        shift_low.resize(window_cells.size());
-        shift_high.resize(window_cells.size());
-        snap = {packs.data(),      scores.data(),
-                steps.data(),      sums.data(),
-                own.data(),        0,
-                own_before.data(), shift_low.data(),
-                shift_high.data(), 0};
-        count_near();
-        lanthor::take_snapshot(coded.data(), near.data(), frame, snap);
-    }
-
-    void count_near() {
-        std::fill(near.begin(), near.end(), uint8_t{0});
-        for (int32_t c = 0; c < layout.cells; ++c) {
-            const uint8_t code = coded[static_cast<std::size_t>(c)];
-            if (code == lanthor::code_empty || code == lanthor::code_wall) {
-                continue;
-            }
-            for (int32_t dy = -2; dy <= 2; ++dy) {
-                for (int32_t dx = -2; dx <= 2; ++dx) {
-                    ++near[static_cast<std::size_t>(c + dy * layout.stride + dx)];
-                }
-            }
-        }
-    }
-
-    lanthor::change_scratch scratch() { return {slot_of.data(), touched.data()}; }
-};
 
 // The window as the board evaluation reads it, written plainly: every cell
 // for a wide scope, else the cells whose row and column lie within one of
@@ -281,7 +210,7 @@ TEST(SnapshotDifference, MatchesTheBoardEvaluation) {
         const int32_t scope = (rng() % 3 == 0) ? 3 : 9;
         const int32_t x = static_cast<int32_t>(rng() % static_cast<uint32_t>(p.size + 2)) - 1;
         const int32_t y = static_cast<int32_t>(rng() % static_cast<uint32_t>(p.size + 2)) - 1;
-        evaluation_bench bench(p.cells, p.size, x, y, scope, player);
+        lanthor_test::evaluation_bench bench(p.cells, p.size, x, y, scope, player);
         for (int trial = 0; trial < 6; ++trial) {
             std::vector<int32_t> board = p.cells;
             std::vector<lanthor::cell_change> changes;
@@ -358,7 +287,7 @@ TEST(SnapshotDifference, MovedSnapshotMatchesAFreshOne) {
         random_position p = make_board(13, n, 3, 18, 0.6);
         std::mt19937 rng(static_cast<uint32_t>(n) + 5u);
         const int32_t player = 1 + static_cast<int32_t>(rng() % 2);
-        evaluation_bench bench(p.cells, p.size, 0, 0, 9, player);
+        lanthor_test::evaluation_bench bench(p.cells, p.size, 0, 0, 9, player);
         std::vector<int32_t> board = p.cells;
         for (int move = 0; move < 4; ++move) {
             const int32_t i = static_cast<int32_t>(rng() % static_cast<uint32_t>(p.size * p.size));
@@ -373,7 +302,7 @@ TEST(SnapshotDifference, MovedSnapshotMatchesAFreshOne) {
             lanthor::change_scratch scratch = bench.scratch();
             lanthor::advance_snapshot(bench.coded.data(), bench.frame, bench.snap, &change, 1,
                                       scratch);
-            const evaluation_bench fresh(board, p.size, 0, 0, 9, player);
+            const lanthor_test::evaluation_bench fresh(board, p.size, 0, 0, 9, player);
             SCOPED_TRACE(describe({p.size, board}));
             ASSERT_EQ(
                 std::vector<int32_t>(bench.own.begin(), bench.own.begin() + bench.snap.own_count),

@@ -201,19 +201,21 @@ function randomSource(seed) {
 }
 
 describe('the raw exports', () => {
-    test('are the nine functions under their own names, beside emscripten\'s runtime', async () => {
+    test('are the nine functions and the lanthor_* extensions under their own names, beside emscripten\'s runtime', async () => {
         const compiled = await WebAssembly.compile(await readFile(path.join(packageDir, 'lanthor_f32.wasm')));
         const exports = new Map(WebAssembly.Module.exports(compiled).map((e) => [e.name, e.kind]));
         const nine = ['get_best_move', 'check_game_end', '__lanthor_ai_MOD_search',
             '__lanthor_ai_MOD_evaluate_board', '__lanthor_ai_MOD_evaluate_point',
             '__lanthor_ai_MOD_get_line_five', '__lanthor_ai_MOD_check_line',
             '__lanthor_ai_MOD_get_line_info', '__lanthor_ai_MOD_is_candidate'];
-        for (const name of nine) {
+        const extensions = ['lanthor_root_scores'];
+        for (const name of [...nine, ...extensions]) {
             assert.equal(exports.get(name), 'function', name);
         }
         const runtime = ['memory', '__indirect_function_table', '__wasm_call_ctors', 'malloc', 'free',
             '__errno_location', 'stackSave', 'stackRestore', 'stackAlloc'];
-        const others = [...exports.keys()].filter((name) => !nine.includes(name) && !runtime.includes(name));
+        const others = [...exports.keys()].filter(
+            (name) => !nine.includes(name) && !extensions.includes(name) && !runtime.includes(name));
         assert.deepEqual(others, []);
     });
 
