@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdint>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis/board_eval.h"
@@ -353,9 +355,12 @@ void expect_same_choice(random_position& p, int32_t x, int32_t y, int32_t scope,
     ASSERT_EQ(fast.ties, plain.ties);
 }
 
-TEST(IncrementalMoveChoice, MatchesThePlainFormOnRandomBoards) {
+// 1200 random boards in four runs of 300, which CTest runs side by side.
+class IncrementalMoveChoiceOnRandomBoards : public testing::TestWithParam<int> {};
+
+TEST_P(IncrementalMoveChoiceOnRandomBoards, MatchesThePlainForm) {
     const int32_t scopes[] = {-7, 3, 5, 6, 9, 100};
-    for (int n = 0; n < 1200; ++n) {
+    for (int n = GetParam() * 300; n < (GetParam() + 1) * 300; ++n) {
         random_position p = make_board(14, n, 1, 20, (n % 3 == 0) ? 1.0 : 0.25);
         SCOPED_TRACE(describe(p));
         std::mt19937 rng(static_cast<uint32_t>(n) + 41u);
@@ -374,26 +379,48 @@ TEST(IncrementalMoveChoice, MatchesThePlainFormOnRandomBoards) {
     }
 }
 
-TEST(IncrementalMoveChoice, MatchesThePlainFormOnClustersOfLargeBoards) {
-    struct cluster {
-        int32_t size;
-        int32_t stones;
-        int32_t span;
-    };
+INSTANTIATE_TEST_SUITE_P(Boards, IncrementalMoveChoiceOnRandomBoards, testing::Range(0, 4));
+
+struct cluster {
+    int32_t size;
+    int32_t stones;
+    int32_t span;
+};
+
+constexpr std::array<cluster, 6> clusters = {cluster{30, 40, 12},  cluster{40, 120, 20},
+                                             cluster{64, 60, 14},  cluster{100, 50, 12},
+                                             cluster{19, 300, 19}, cluster{64, 1200, 64}};
+
+// One cluster, player and scope per test, for CTest to run side by side; the
+// boards are drawn from one generator in the order of the table.
+class IncrementalMoveChoiceOnClusters
+    : public testing::TestWithParam<std::tuple<std::size_t, int32_t, int32_t>> {};
+
+TEST_P(IncrementalMoveChoiceOnClusters, MatchesThePlainForm) {
+    const auto [index, player, scope] = GetParam();
     std::mt19937 rng(2024);
-    for (const cluster& c : {cluster{30, 40, 12}, cluster{40, 120, 20}, cluster{64, 60, 14},
-                             cluster{100, 50, 12}, cluster{19, 300, 19}, cluster{64, 1200, 64}}) {
-        random_position p = make_cluster(rng, c.size, c.stones, c.span);
-        SCOPED_TRACE(describe(p));
-        for (int32_t player : {1, 2}) {
-            for (int32_t scope : {9, 3}) {
-                SCOPED_TRACE(testing::Message()
-                             << "size " << c.size << " scope " << scope << " player " << player);
-                expect_same_choice(p, c.size / 2, c.size / 2, scope, player);
-            }
-        }
+    for (std::size_t k = 0; k < index; ++k) {
+        make_cluster(rng, clusters[k].size, clusters[k].stones, clusters[k].span);
     }
+    const cluster& c = clusters[index];
+    random_position p = make_cluster(rng, c.size, c.stones, c.span);
+    SCOPED_TRACE(describe(p));
+    SCOPED_TRACE(testing::Message()
+                 << "size " << c.size << " scope " << scope << " player " << player);
+    expect_same_choice(p, c.size / 2, c.size / 2, scope, player);
 }
+
+std::string
+cluster_case_name(const testing::TestParamInfo<IncrementalMoveChoiceOnClusters::ParamType>& info) {
+    return "cluster" + std::to_string(std::get<0>(info.param)) + "_player" +
+           std::to_string(std::get<1>(info.param)) + "_scope" +
+           std::to_string(std::get<2>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(LargeBoards, IncrementalMoveChoiceOnClusters,
+                         testing::Combine(testing::Range(std::size_t{0}, clusters.size()),
+                                          testing::Values(1, 2), testing::Values(9, 3)),
+                         cluster_case_name);
 
 TEST(IncrementalMoveChoice, ServesPlayersOneAndTwoOnBoardsUpToItsLimit) {
     EXPECT_GT(lanthor::incremental_scratch_bytes(1, 1), 0u);
