@@ -109,9 +109,9 @@ int32_t pick_from_scores(const std::vector<int32_t>& scores, int32_t count) {
 
 int64_t evaluations_of(const position& pos, int32_t scope, int32_t player) {
     std::vector<int32_t> board = pos.board;
-    std::vector<int32_t> ties(board.size());
+    const lanthor::move_memory memory(board.data(), board.data(), pos.size, player);
     return lanthor::score_root_moves(board.data(), pos.size, pos.last_x, pos.last_y, scope, player,
-                                     ties.data())
+                                     memory)
         .evaluations;
 }
 

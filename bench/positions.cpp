@@ -183,16 +183,16 @@ std::string engine_signature() {
     fnv1a sig;
     for (const position& original : fixed_positions()) {
         std::vector<int32_t> board = original.board;
-        std::vector<int32_t> ties(board.size());
+        const move_memory memory(board.data(), board.data(), original.size, original.player);
         for (int32_t scope : {wide_scope, narrow_scope}) {
             const root_scores root =
                 score_root_moves(board.data(), original.size, original.last_x, original.last_y,
-                                 scope, original.player, ties.data());
+                                 scope, original.player, memory);
             sig.add(root.best);
             sig.add(root.candidates);
             sig.add(root.evaluations);
             for (int32_t t = 0; t < root.ties; ++t) {
-                sig.add(ties[static_cast<std::size_t>(t)]);
+                sig.add(memory.tie_list()[t]);
             }
             sig.add(evaluate_board(board.data(), original.size, original.last_x, original.last_y,
                                    scope, original.player));
@@ -213,19 +213,19 @@ std::string scaling_signature() {
     for (const position* pos : table) {
         const position& original = *pos;
         const std::vector<int32_t> board = original.board;
-        std::vector<int32_t> ties(board.size());
         std::vector<int32_t> scores(board.size());
         for (int32_t scope : {wide_scope, narrow_scope}) {
             for (int32_t player : {first_player, second_player}) {
                 std::vector<int32_t> work = board;
+                const move_memory memory(work.data(), work.data(), original.size, player);
                 const root_scores root =
                     score_root_moves(work.data(), original.size, original.last_x, original.last_y,
-                                     scope, player, ties.data());
+                                     scope, player, memory);
                 sig.add(root.best);
                 sig.add(root.candidates);
                 sig.add(root.evaluations);
                 for (int32_t t = 0; t < root.ties; ++t) {
-                    sig.add(ties[static_cast<std::size_t>(t)]);
+                    sig.add(memory.tie_list()[t]);
                 }
                 sig.add(root_candidate_scores(board.data(), original.size, original.last_x,
                                               original.last_y, scope, player, scores.data()));

@@ -45,14 +45,14 @@ int check_forms() {
             for (int32_t player : {1, 2}) {
                 std::vector<int32_t> board = pos->board;
                 std::vector<int32_t> plain_ties(board.size());
-                std::vector<int32_t> ties(board.size());
                 const lanthor::root_scores plain =
                     lanthor::score_root_moves_plain(board.data(), pos->size, pos->last_x,
                                                     pos->last_y, scope, player, plain_ties.data());
+                const lanthor::move_memory memory(board.data(), board.data(), pos->size, player);
                 const lanthor::root_scores fast = lanthor::score_root_moves(
-                    board.data(), pos->size, pos->last_x, pos->last_y, scope, player, ties.data());
+                    board.data(), pos->size, pos->last_x, pos->last_y, scope, player, memory);
                 plain_ties.resize(static_cast<std::size_t>(plain.ties));
-                ties.resize(static_cast<std::size_t>(fast.ties));
+                const std::vector<int32_t> ties(memory.tie_list(), memory.tie_list() + fast.ties);
                 ++searches;
                 if (plain.best != fast.best || plain.candidates != fast.candidates ||
                     plain.evaluations != fast.evaluations || plain_ties != ties ||
@@ -96,9 +96,10 @@ int time_forms() {
         for (int32_t scope : {9, 3}) {
             std::vector<int32_t> board = pos.board;
             std::vector<int32_t> ties(board.size());
+            const lanthor::move_memory memory(board.data(), board.data(), pos.size, 1);
             const double fast = seconds_per_call([&] {
                 lanthor::score_root_moves(board.data(), pos.size, pos.last_x, pos.last_y, scope, 1,
-                                          ties.data());
+                                          memory);
             });
             const double plain = seconds_per_call([&] {
                 lanthor::score_root_moves_plain(board.data(), pos.size, pos.last_x, pos.last_y,

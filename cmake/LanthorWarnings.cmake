@@ -23,3 +23,18 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         target_compile_options(lanthor_engine_flags INTERFACE -msse2 -mfpmath=sse)
     endif()
 endif()
+
+# LANTHOR_SELF_CHECK: the incremental move choice checks every node's
+# candidates and every leaf's score against a full recomputation and aborts
+# on a difference (search/self_check.h). For the engine's layers only; the
+# code that links them is compiled as it would be without it. The checks
+# score every leaf as the plain form does, which unoptimised code does about
+# thirty times slower than the incremental form: a debug build with them
+# compiles the engine's layers with -Og (optimised as far as stepping through
+# the code allows), so that its tests take about as long as without them.
+if(LANTHOR_SELF_CHECK)
+    target_compile_definitions(lanthor_engine_flags INTERFACE LANTHOR_SELF_CHECK)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_compile_options(lanthor_engine_flags INTERFACE $<$<CONFIG:Debug>:-Og>)
+    endif()
+endif()

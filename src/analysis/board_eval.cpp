@@ -52,10 +52,10 @@ int32_t add_cell(const int32_t* board, int32_t size, int32_t c, int32_t r, int32
 // `centre`, in increasing order. Under wrapping arithmetic |line - centre|
 // is at most 1 for centre - 1, centre and centre + 1, and also for the line
 // 2^31 away, whose distance wraps to int32 minimum.
-int32_t window_lines(int32_t size, int32_t centre, std::array<int32_t, 4>& lines) {
-    const std::array<int32_t, 4> reach = {wrap_sub(centre, narrow_window_reach), centre,
-                                          wrap_add(centre, narrow_window_reach),
-                                          wrap_add(centre, int32_min)};
+int32_t window_lines(int32_t size, int32_t centre, window_line_list& lines) {
+    const window_line_list reach = {wrap_sub(centre, narrow_window_reach), centre,
+                                    wrap_add(centre, narrow_window_reach),
+                                    wrap_add(centre, int32_min)};
     int32_t n = 0;
     for (int32_t line : reach) {
         if (line >= 0 && line < size) {
@@ -80,8 +80,8 @@ int32_t evaluate_board(const int32_t* board, int32_t size, int32_t x, int32_t y,
     int32_t total = 0;
     if (scope <= narrow_scope_limit && playable_size(size)) {
         // Only the window's cells, still in index order: row by row.
-        std::array<int32_t, 4> rows{};
-        std::array<int32_t, 4> columns{};
+        window_line_list rows{};
+        window_line_list columns{};
         const int32_t row_count = window_lines(size, y, rows);
         const int32_t column_count = window_lines(size, x, columns);
         for (int32_t ri = 0; ri < row_count; ++ri) {

@@ -17,8 +17,14 @@ int32_t evaluate_board(const int32_t* board, int32_t size, int32_t x, int32_t y,
 // of magnitude 2^31 or more gives int32 minimum.
 int32_t add_one_and_a_half(int32_t total, int32_t value);
 
+// The lines (rows or columns) that can lie in the narrow window around a
+// centre: centre - 1, centre and centre + 1, and the line 2^31 away, whose
+// distance wraps to int32 minimum, which counts as near.
+inline constexpr int32_t max_window_lines = 4;
+using window_line_list = std::array<int32_t, max_window_lines>;
+
 // The on-board rows or columns of the narrow window around `centre`, in
 // increasing order, written to `lines`; returns how many.
-int32_t window_lines(int32_t size, int32_t centre, std::array<int32_t, 4>& lines);
+int32_t window_lines(int32_t size, int32_t centre, window_line_list& lines);
 
 } // namespace lanthor

@@ -7,44 +7,20 @@
 // sums of the evaluation), and scores a leaf from the snapshot and the cells
 // in which the two differ.
 //
-// Why this is exact and not an approximation: the evaluation is a fold over
-// the window's cells in index order, T = 0, then per cell either an integer
-// step (opponent's stone or a threatened empty cell: plain 32-bit wrapping
-// addition) or the own-stone step T = trunc(float(float(T) + 1.5 v)), which
-// rounds. Wrapping addition is associative, so a run of integer steps between
-// two own stones is one difference of prefix sums, whatever the cells; the
-// own-stone steps are replayed one by one, in order, with the same rounding.
-// Only the cells whose point score or kind differs are looked at one by one.
-//
-// A cell's point score can differ between two boards only if one of its
-// lines reads a cell where the boards differ. Reading from the cell outwards,
-// a line reads its run of the player's stones, the cell after it and, if that
-// is empty, the next run and the cell after that; room for five looks at most
-// four cells each way. So a cell k steps from a changed cell along a line can
-// read it only if k <= 4, or if the k - 1 cells between them are the player's
-// stones with at most one empty cell among them. That is the walk the change
-// collection makes, outwards from each changed cell along its four lines.
+// Three pieces make that up: the frame the evaluations of one move choice
+// share (eval_frame.h), the walk that finds the cells a change reaches
+// (change_walk.h), and the fold that replays the evaluation from the
+// snapshot exactly, bit for bit as the board evaluation rounds
+// (exact_fold.h). This file holds the snapshot and puts the three together.
 #pragma once
 
 #include <cstdint>
 
-#include "analysis/coded_board.h"
+#include "analysis/change_walk.h"
+#include "analysis/eval_frame.h"
 #include "analysis/line_pack.h"
 
 namespace lanthor {
-
-// What every evaluation of one move choice shares.
-struct eval_frame {
-    coded_layout layout;
-    uint8_t player;   // the side the evaluation scores for
-    uint8_t opponent; // 3 - player
-    // The window, in index order: the coded cells the evaluation visits, and
-    // for every coded cell its place in that list or -1.
-    const int32_t* window_cells;
-    const int32_t* window_place;
-    int32_t window_size;
-    const int32_t* bonus; // centre bonus of every window cell, by coded cell
-};
 
 // A scored position. `packs` and `scores` are indexed by coded cell,
 // `steps` and `sums` by window place.
@@ -57,34 +33,11 @@ struct eval_snapshot {
     int32_t own_count;
     // The fold over the snapshot's position: the running total just before
     // each own stone's step, and the shifts of that total which carry
-    // through every later step unchanged (see fold_from in the .cpp).
+    // through every later step unchanged (see exact_fold.h).
     int32_t* own_before;
     int32_t* shift_low;
     int32_t* shift_high;
     int32_t total; // the evaluation of the snapshot's position
-};
-
-// A cell where the board being scored differs from the snapshot's board,
-// with the code the snapshot's board holds there.
-struct cell_change {
-    int32_t cell;
-    uint8_t was;
-};
-
-// Work space for one change collection: `slot_of` holds -1 for every coded
-// cell between uses; `touched` has room for one entry per coded cell. Only
-// the changed cells and the cells whose line readings differ are touched.
-struct touched_cell {
-    int32_t cell;
-    line_pack pack;  // its line readings now
-    int32_t value;   // score (own stone) or integer step, once known
-    uint8_t own;     // the cell holds the player's stone now
-    uint8_t changed; // the cell is one of the changes
-};
-
-struct change_scratch {
-    int32_t* slot_of;
-    touched_cell* touched;
 };
 
 // Fills `snap` for the position on `coded`. `near[c]` is the number of
@@ -102,11 +55,5 @@ int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_
 // snapshot's position exactly in `changes`.
 void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapshot& snap,
                       const cell_change* changes, int32_t change_count, change_scratch& scratch);
-
-// Narrows [low, high] to the shifts d for which the own-stone step from the
-// running total `before` with the point score `score` gives its own result
-// shifted by d: add_one_and_a_half(before + d, score) equals
-// add_one_and_a_half(before, score) + d.
-void narrow_to_exact_shifts(int32_t before, int32_t score, int64_t& low, int64_t& high);
 
 } // namespace lanthor

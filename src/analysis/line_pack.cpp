@@ -22,16 +22,20 @@ enum : line_byte {
 };
 
 // Classes as stored: the rules that give the same score share a code.
-constexpr std::array<line_byte, 9> stored_class = {0, 1, 2, 2, 3, 4, 3, 5, 6};
-constexpr line_byte stored_five = 5;
-constexpr line_byte stored_overline = 6;
+constexpr std::array<line_byte, 9> stored_class = {
+    line_class_nothing, line_class_10,  line_class_50,   line_class_50,      line_class_500,
+    line_class_5000,    line_class_500, line_class_five, line_class_overline};
 constexpr std::array<int32_t, 7> stored_score = {
     0, score_half_open_two, score_open_two, score_four, score_open_four, 0, 0};
-static_assert(score_three == score_open_two && score_four == score_open_three,
+static_assert(score_half_open_two == stored_score[line_class_10] &&
+                  score_three == stored_score[line_class_50] &&
+                  score_open_three == stored_score[line_class_500] &&
+                  score_open_four == stored_score[line_class_5000],
               "line classes that share a stored code must share a score");
 
 constexpr line_byte make_byte(line_byte cls, int32_t threes, int32_t fours) {
-    return static_cast<line_byte>(stored_class[cls] | (threes << 3) | (fours << 5));
+    return static_cast<line_byte>(stored_class[cls] | (threes << line_threes_shift) |
+                                  (fours << line_fours_shift));
 }
 
 // One side of the line through the judged cell, as the reading sees it.
@@ -140,7 +144,7 @@ struct board_line {
     const uint8_t* centre;
     int32_t step;
     uint8_t operator()(int32_t i) const { return centre[i * step]; }
-    // A scan stops at the wall, so what it reads lies within the frame.
+    // A scan stops at the wall, so what it reads lies within the wall.
     static constexpr bool sees(int32_t) { return true; }
 };
 
@@ -192,21 +196,41 @@ namespace {
 // What one line adds to a point's sums, in fields wide enough for four
 // lines: bits 0-15 the score, 16-19 threes, 20-23 fours, 24-26 fives,
 // 27-29 overlines.
+constexpr int32_t sum_threes_at = 16;
+constexpr int32_t sum_fours_at = 20;
+constexpr int32_t sum_fives_at = 24;
+constexpr int32_t sum_overlines_at = 27;
+constexpr uint32_t sum_score_mask = 0xffffU;
+constexpr uint32_t sum_count_mask = 0xfU; // threes or fours
+constexpr uint32_t sum_flag_mask = 0x7U;  // fives or overlines
+constexpr int32_t lines_per_cell = 4;
+static_assert(lines_per_cell * score_open_four <= sum_score_mask &&
+                  lines_per_cell * line_count_mask <= sum_count_mask &&
+                  lines_per_cell <= sum_flag_mask,
+              "four lines' sums fit their fields");
+static_assert(sum_score_mask < (1U << sum_threes_at) &&
+                  sum_count_mask < (1U << (sum_fours_at - sum_threes_at)) &&
+                  sum_count_mask < (1U << (sum_fives_at - sum_fours_at)) &&
+                  sum_flag_mask < (1U << (sum_overlines_at - sum_fives_at)) &&
+                  sum_flag_mask < (1U << (32 - sum_overlines_at)),
+              "the fields do not overlap");
+
 constexpr std::array<uint32_t, 128> make_line_sums() {
     std::array<uint32_t, 128> sums{};
     for (uint32_t line = 0; line < sums.size(); ++line) {
-        const uint32_t cls = line & 7U;
-        if (cls > stored_overline) {
+        const uint32_t cls = line & line_class_mask;
+        if (cls > line_class_overline) {
             continue; // not a line reading
         }
-        sums[line] = static_cast<uint32_t>(stored_score[cls]) | ((line >> 3) & 3U) << 16 |
-                     ((line >> 5) & 3U) << 20 | (cls == stored_five ? 1U : 0U) << 24 |
-                     (cls == stored_overline ? 1U : 0U) << 27;
+        const uint32_t threes = (line >> line_threes_shift) & line_count_mask;
+        const uint32_t fours = (line >> line_fours_shift) & line_count_mask;
+        sums[line] = static_cast<uint32_t>(stored_score[cls]) | threes << sum_threes_at |
+                     fours << sum_fours_at | (cls == line_class_five ? 1U : 0U) << sum_fives_at |
+                     (cls == line_class_overline ? 1U : 0U) << sum_overlines_at;
     }
     return sums;
 }
 constexpr std::array<uint32_t, 128> line_sums = make_line_sums();
-static_assert(4 * score_open_four < (1 << 16), "four lines' scores fit their field");
 
 } // namespace
 
@@ -214,13 +238,14 @@ int32_t point_score(line_pack pack, uint8_t player, int32_t bonus) {
     if (pack == 0) {
         return bonus;
     }
-    const uint32_t sums = line_sums[pack & 0x7fU] + line_sums[(pack >> 8) & 0x7fU] +
-                          line_sums[(pack >> 16) & 0x7fU] + line_sums[(pack >> 24) & 0x7fU];
-    const auto score = static_cast<int32_t>(sums & 0xffffU);
-    const uint32_t threes = (sums >> 16) & 0xfU;
-    const uint32_t fours = (sums >> 20) & 0xfU;
-    const bool five = ((sums >> 24) & 7U) != 0;
-    const bool overline = ((sums >> 27) & 7U) != 0;
+    const uint32_t sums =
+        line_sums[pack & line_reading_mask] + line_sums[(pack >> 8) & line_reading_mask] +
+        line_sums[(pack >> 16) & line_reading_mask] + line_sums[(pack >> 24) & line_reading_mask];
+    const auto score = static_cast<int32_t>(sums & sum_score_mask);
+    const uint32_t threes = (sums >> sum_threes_at) & sum_count_mask;
+    const uint32_t fours = (sums >> sum_fours_at) & sum_count_mask;
+    const bool five = ((sums >> sum_fives_at) & sum_flag_mask) != 0;
+    const bool overline = ((sums >> sum_overlines_at) & sum_flag_mask) != 0;
     return point_verdict(player == code_first, five, overline, static_cast<int32_t>(threes),
                          static_cast<int32_t>(fours), score, bonus);
 }

@@ -10,6 +10,9 @@
 //   bits 3-4  threes of the line (0 to 2)
 //   bits 5-6  fours of the line (0 to 2)
 //
+// A line can hold two threes or two fours, one on each side of the cell:
+// ..XX.[X].XX.. has two threes, XXX.[X].XXX two fours; both score nothing.
+//
 // Byte d of a pack is direction d of the direction table; a zero byte is a
 // line with nothing in it, which is what almost every line of a board is.
 //
@@ -22,12 +25,29 @@
 #include <array>
 #include <cstdint>
 
-#include "analysis/coded_board.h"
+#include "board/coded_board.h"
 
 namespace lanthor {
 
 using line_byte = uint8_t;
 using line_pack = uint32_t;
+
+// The line classes, with a line of each: X the player's stone, O a blocking
+// cell, . empty, [X] the cell being judged.
+inline constexpr line_byte line_class_nothing = 0;  // ..O[X]X.O.. nothing that scores
+inline constexpr line_byte line_class_10 = 1;       // .OX[X]....  a two with one end free
+inline constexpr line_byte line_class_50 = 2;       // ...X[X]...  an open two; .X[X].X. a three
+inline constexpr line_byte line_class_500 = 3;      // ..X[X]X..   an open three; .X[X].XX. a four
+inline constexpr line_byte line_class_5000 = 4;     // OXX[X]X.    a run of four with a free end
+inline constexpr line_byte line_class_five = 5;     // .XX[X]XX.   exactly five
+inline constexpr line_byte line_class_overline = 6; // XXX[X]XX    six or more
+
+// The fields of a line byte.
+inline constexpr line_byte line_class_mask = 0x07;
+inline constexpr int32_t line_threes_shift = 3;
+inline constexpr int32_t line_fours_shift = 5;
+inline constexpr line_byte line_count_mask = 0x03;   // threes or fours, after the shift
+inline constexpr line_byte line_reading_mask = 0x7f; // all three fields
 
 // What a cell of each code is to each player: 0 empty, 1 the player's,
 // 2 blocking runs and room for five (the opponent's stone, the wall),

@@ -9,6 +9,7 @@
 #include "analysis/point_eval.h"
 #include "board/board.h"
 #include "referee/game_end.h"
+#include "search/board_position.h"
 #include "search/move_selection.h"
 #include "search/tree_search.h"
 

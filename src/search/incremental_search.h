@@ -1,9 +1,10 @@
 // The move choice on the coded board, scoring leaves by difference.
 //
-// It visits the same nodes in the same order with the same shared bounds as
-// the plain search over the host's board, and scores every leaf exactly as
-// the board evaluation does; only the work per node and per leaf is less.
-// The host's board is only read.
+// It runs the loops of search_tree.h on coded_position, so it visits the same
+// nodes in the same order with the same shared bounds as the plain form on
+// the host's board, and scores every leaf exactly as the board evaluation
+// does; only the work per node and per leaf is less. The host's board is
+// only read.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +19,7 @@ namespace lanthor {
 // board beyond the coded board's largest edge): the plain form serves those.
 std::size_t incremental_scratch_bytes(int32_t size, int32_t player);
 
-// score_root_moves, the same results, with `scratch` of
+// score_root_moves_plain's results, with `scratch` of
 // incremental_scratch_bytes(size, player) bytes, aligned for int32. When
 // `scores` is not null it receives every root candidate's score at the
 // candidate's index (room for size * size entries).

@@ -4,18 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <memory>
 
 #include "board/board.h"
+#include "search/board_position.h"
 #include "search/incremental_search.h"
-#include "search/tree_search.h"
+#include "search/search_tree.h"
 
 namespace lanthor {
 namespace {
-
-struct free_deleter {
-    void operator()(void* p) const { std::free(p); }
-};
 
 // The tie list's bytes, rounded up so that the scratch behind it is aligned
 // for anything the incremental search keeps there; 0 when the count does not
@@ -40,27 +36,52 @@ bool board_is_empty(const int32_t* board, int32_t size) {
 
 } // namespace
 
+void move_memory::free_deleter::operator()(void* p) const {
+    std::free(p);
+}
+
+move_memory::move_memory(const int32_t* board, int32_t* writable, int32_t size, int32_t player) {
+    const std::size_t ties_bytes = playable_size(size) ? tie_list_bytes(size) : 0;
+    if (ties_bytes == 0) {
+        return;
+    }
+    const std::size_t scratch_bytes = incremental_scratch_bytes(size, player);
+    if (scratch_bytes > 0) {
+        block_.reset(std::malloc(ties_bytes + scratch_bytes));
+    }
+    const auto cells = static_cast<std::size_t>(cell_count(size));
+    if (block_) {
+        scratch_ = static_cast<unsigned char*>(block_.get()) + ties_bytes;
+    } else if (writable != nullptr) {
+        block_.reset(std::malloc(ties_bytes));
+        plain_board_ = writable;
+    } else {
+        block_.reset(std::malloc(ties_bytes + cells * sizeof(int32_t)));
+        if (block_) {
+            plain_board_ =
+                reinterpret_cast<int32_t*>(static_cast<unsigned char*>(block_.get()) + ties_bytes);
+            std::copy(board, board + cells, plain_board_);
+        }
+    }
+    tie_list_ = static_cast<int32_t*>(block_.get());
+}
+
 root_scores score_root_moves_plain(int32_t* board, int32_t size, int32_t x, int32_t y,
                                    int32_t scope, int32_t player, int32_t* tie_list,
                                    int32_t* scores) {
-    // One pair of bounds for the whole move choice, shared by every search.
-    int32_t alpha = -score_bound;
-    int32_t beta = score_bound;
-    search_position pos{board, size, x, y, scope, player, &alpha, &beta};
-    root_scores root{-score_bound, 0, 0, 0};
+    board_position pos(board, size, x, y, scope, player);
+    return search_root(pos, tie_list, scores);
+}
 
-    const int32_t cells = cell_count(size);
-    for (int32_t i = 0; i < cells; ++i) {
-        if (board[i] != empty_cell || is_candidate(board, size, i) == 0) {
-            continue;
-        }
-        board[i] = player;
-        const int32_t v = search_node(pos, 1, false);
-        board[i] = empty_cell;
-        record_root_move(root, tie_list, scores, i, v);
+root_scores score_root_moves(const int32_t* board, int32_t size, int32_t x, int32_t y,
+                             int32_t scope, int32_t player, const move_memory& memory,
+                             int32_t* scores) {
+    if (memory.scratch() != nullptr) {
+        return score_root_moves_incremental(board, size, x, y, scope, player, memory.tie_list(),
+                                            memory.scratch(), scores);
     }
-    root.evaluations = pos.evaluations;
-    return root;
+    return score_root_moves_plain(memory.plain_board(), size, x, y, scope, player,
+                                  memory.tie_list(), scores);
 }
 
 int32_t pick_tie(int32_t count, float r) {
@@ -77,48 +98,15 @@ int32_t pick_tie(int32_t count, float r) {
     return k > count ? count : k;
 }
 
-root_scores score_root_moves(int32_t* board, int32_t size, int32_t x, int32_t y, int32_t scope,
-                             int32_t player, int32_t* tie_list) {
-    const std::size_t scratch_bytes = incremental_scratch_bytes(size, player);
-    std::unique_ptr<void, free_deleter> scratch(scratch_bytes > 0 ? std::malloc(scratch_bytes)
-                                                                  : nullptr);
-    if (!scratch) {
-        return score_root_moves_plain(board, size, x, y, scope, player, tie_list);
-    }
-    return score_root_moves_incremental(board, size, x, y, scope, player, tie_list, scratch.get());
-}
-
 int32_t get_best_move(int32_t* board, int32_t size, int32_t x, int32_t y, int32_t scope,
                       int32_t player, unit_draw draw) {
-    if (!playable_size(size)) {
+    const move_memory memory(board, board, size, player);
+    if (!memory.granted()) {
         return -1;
     }
-    // One allocation: the tie list, with the incremental search's scratch
-    // behind it. Where that is refused (or the incremental form does not
-    // serve the call) the plain form runs with the tie list alone.
-    const std::size_t ties_bytes = tie_list_bytes(size);
-    if (ties_bytes == 0) {
-        return -1;
-    }
-    const std::size_t scratch_bytes = incremental_scratch_bytes(size, player);
-    std::unique_ptr<void, free_deleter> buffer(
-        scratch_bytes > 0 ? std::malloc(ties_bytes + scratch_bytes) : nullptr);
-    root_scores root{};
-    int32_t* tie_list = nullptr;
-    if (buffer) {
-        tie_list = static_cast<int32_t*>(buffer.get());
-        root = score_root_moves_incremental(board, size, x, y, scope, player, tie_list,
-                                            static_cast<unsigned char*>(buffer.get()) + ties_bytes);
-    } else {
-        buffer.reset(std::malloc(ties_bytes));
-        if (!buffer) {
-            return -1;
-        }
-        tie_list = static_cast<int32_t*>(buffer.get());
-        root = score_root_moves_plain(board, size, x, y, scope, player, tie_list);
-    }
+    const root_scores root = score_root_moves(board, size, x, y, scope, player, memory);
     if (root.ties > 0) {
-        return tie_list[pick_tie(root.ties, draw()) - 1];
+        return memory.tie_list()[pick_tie(root.ties, draw()) - 1];
     }
     if (board_is_empty(board, size)) {
         return (size / 2) * (size + 1);
@@ -128,40 +116,13 @@ int32_t get_best_move(int32_t* board, int32_t size, int32_t x, int32_t y, int32_
 
 int32_t root_candidate_scores(const int32_t* board, int32_t size, int32_t x, int32_t y,
                               int32_t scope, int32_t player, int32_t* scores) {
-    if (!playable_size(size)) {
+    // The board is the host's to keep: the plain form gets a copy.
+    const move_memory memory(board, nullptr, size, player);
+    if (!memory.granted()) {
         return -1;
     }
-    const std::size_t ties_bytes = tie_list_bytes(size);
-    if (ties_bytes == 0) {
-        return -1;
-    }
-    // As for get_best_move, one allocation: the tie list with the scratch
-    // behind it, or else with a copy of the board for the plain form, which
-    // tries its stones on the board it is given.
-    const auto cells = static_cast<std::size_t>(cell_count(size));
-    const std::size_t scratch_bytes = incremental_scratch_bytes(size, player);
-    std::unique_ptr<void, free_deleter> buffer(
-        scratch_bytes > 0 ? std::malloc(ties_bytes + scratch_bytes) : nullptr);
-    const bool incremental = buffer != nullptr;
-    if (!incremental) {
-        buffer.reset(std::malloc(ties_bytes + cells * sizeof(int32_t)));
-        if (!buffer) {
-            return -1;
-        }
-    }
-    auto* tie_list = static_cast<int32_t*>(buffer.get());
-    unsigned char* rest = static_cast<unsigned char*>(buffer.get()) + ties_bytes;
-    std::fill(scores, scores + cells, int32_min);
-    root_scores root{};
-    if (incremental) {
-        root =
-            score_root_moves_incremental(board, size, x, y, scope, player, tie_list, rest, scores);
-    } else {
-        auto* copy = reinterpret_cast<int32_t*>(rest);
-        std::copy(board, board + cells, copy);
-        root = score_root_moves_plain(copy, size, x, y, scope, player, tie_list, scores);
-    }
-    return root.candidates;
+    std::fill(scores, scores + cell_count(size), int32_min);
+    return score_root_moves(board, size, x, y, scope, player, memory, scores).candidates;
 }
 
 } // namespace lanthor

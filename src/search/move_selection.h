@@ -1,7 +1,9 @@
 // Choosing the computer's move.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "search/random_source.h"
 #include "search/root_scores.h"
@@ -22,10 +24,44 @@ root_scores score_root_moves_plain(int32_t* board, int32_t size, int32_t x, int3
                                    int32_t scope, int32_t player, int32_t* tie_list,
                                    int32_t* scores = nullptr);
 
-// The same results, by the incremental form where it serves the call (with
-// scratch memory of its own) and by the plain form elsewhere.
-root_scores score_root_moves(int32_t* board, int32_t size, int32_t x, int32_t y, int32_t scope,
-                             int32_t player, int32_t* tie_list);
+// The working memory of one move choice, in one allocation: the tie list
+// (size * size entries) with the incremental form's scratch behind it. Where
+// that form does not serve the call or the allocation is refused, the tie
+// list alone for the plain form, which tries its stones on the caller's board
+// and restores it; or, when the caller's board may not be written, the tie
+// list and a copy of the board for it to try them on. Nothing when even that
+// is refused, or for a size the entry points refuse.
+class move_memory {
+public:
+    // `writable` is the caller's board when the plain form may write it
+    // (then equal to `board`), or null when it may not.
+    move_memory(const int32_t* board, int32_t* writable, int32_t size, int32_t player);
+
+    bool granted() const { return tie_list_ != nullptr; }
+    int32_t* tie_list() const { return tie_list_; }
+    // The incremental form's scratch, or null: the plain form serves.
+    void* scratch() const { return scratch_; }
+    // The board the plain form tries its stones on: the caller's or the copy.
+    int32_t* plain_board() const { return plain_board_; }
+
+private:
+    struct free_deleter {
+        void operator()(void* p) const;
+    };
+    std::unique_ptr<void, free_deleter> block_;
+    int32_t* tie_list_ = nullptr;
+    void* scratch_ = nullptr;
+    int32_t* plain_board_ = nullptr;
+};
+
+// The root scores of the move choice with these arguments, in `memory`'s tie
+// list (and at the candidates' indexes in `scores` when that is not null):
+// by the incremental form when `memory` holds its scratch, by the plain form
+// on memory.plain_board() otherwise; the results are the same. `board` is
+// the board `memory` was made for, and `memory` must be granted.
+root_scores score_root_moves(const int32_t* board, int32_t size, int32_t x, int32_t y,
+                             int32_t scope, int32_t player, const move_memory& memory,
+                             int32_t* scores = nullptr);
 
 // Which of `count` tied cells r picks, counting from 1:
 // trunc(float(count * r)) + 1, at most count.

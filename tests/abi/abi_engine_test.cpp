@@ -16,6 +16,7 @@
 #include "lanthor_f32_ops.h"
 #include "lanthor_test/board_rows.h"
 #include "referee/game_end.h"
+#include "search/board_position.h"
 #include "search/move_selection.h"
 #include "search/tree_search.h"
 
@@ -109,13 +110,14 @@ TEST(ExportsMatchEngine, SearchAndMoveChoice) {
 
         // The exported move draws its own random number: it must be one of
         // the tied cells the engine lists.
-        std::vector<int32_t> ties(cells.size() + 1, -1);
+        const lanthor::move_memory memory(cells.data(), cells.data(), size, player);
         const lanthor::root_scores s =
-            lanthor::score_root_moves(cells.data(), size, x, y, scope, player, ties.data());
+            lanthor::score_root_moves(cells.data(), size, x, y, scope, player, memory);
+        const int32_t* ties = memory.tie_list();
         const int32_t move = get_best_move(cells.data(), size, x, y, scope, player);
         ASSERT_EQ(cells, before);
         if (s.ties > 0) {
-            ASSERT_NE(std::find(ties.begin(), ties.begin() + s.ties, move), ties.begin() + s.ties);
+            ASSERT_NE(std::find(ties, ties + s.ties, move), ties + s.ties);
         } else {
             ASSERT_EQ(move, lanthor::get_best_move(cells.data(), size, x, y, scope, player));
         }
@@ -145,9 +147,10 @@ TEST(ExportsMatchEngine, RootScoresAndTheTieList) {
                                                         want.data()));
         ASSERT_EQ(got, want);
 
-        std::vector<int32_t> ties(cells.size() + 1, -1);
+        const lanthor::move_memory memory(cells.data(), cells.data(), size, player);
         const lanthor::root_scores s =
-            lanthor::score_root_moves(cells.data(), size, x, y, scope, player, ties.data());
+            lanthor::score_root_moves(cells.data(), size, x, y, scope, player, memory);
+        const int32_t* ties = memory.tie_list();
         ASSERT_EQ(count, s.candidates);
         std::vector<int32_t> top;
         const int32_t best = count > 0 ? *std::max_element(got.begin(), got.end()) : 0;
@@ -156,7 +159,7 @@ TEST(ExportsMatchEngine, RootScoresAndTheTieList) {
                 top.push_back(i);
             }
         }
-        ASSERT_EQ(top, std::vector<int32_t>(ties.begin(), ties.begin() + s.ties));
+        ASSERT_EQ(top, std::vector<int32_t>(ties, ties + s.ties));
     }
 }
 

@@ -8,15 +8,21 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis/board_eval.h"
-#include "analysis/coded_board.h"
+#include "analysis/eval_frame.h"
 #include "analysis/eval_snapshot.h"
+#include "analysis/exact_fold.h"
 #include "analysis/line_pack.h"
 #include "analysis/point_eval.h"
+#include "board/coded_board.h"
+#include "evaluation_bench.h"
 #include "lanthor_test/board_rows.h"
 #include "oracle.h"
 #include "search/incremental_search.h"
@@ -61,98 +67,74 @@ std::string describe(const random_position& p) {
     return lanthor_test::to_text(b);
 }
 
-// The pieces an evaluation by difference needs, kept in vectors.
-struct evaluation_bench {
-    lanthor::coded_layout layout;
-    std::vector<uint8_t> coded;
-    std::vector<uint8_t> near;
-    std::vector<int32_t> window_cells;
-    std::vector<int32_t> window_place;
-    std::vector<int32_t> bonus;
-    std::vector<int32_t> slot_of;
-    std::vector<lanthor::touched_cell> touched;
-    std::vector<lanthor::line_pack> packs;
-    std::vector<int32_t> scores;
-    std::vector<int32_t> steps;
-    std::vector<uint32_t> sums;
-    std::vector<int32_t> own;
-    std::vector<int32_t> own_before;
-    std::vector<int32_t> shift_low;
-    std::vector<int32_t> shift_high;
-    lanthor::eval_frame frame{};
-    lanthor::eval_snapshot snap{};
+// The window as the board evaluation reads it, written plainly: every cell
+// for a wide scope, else the cells whose row and column lie within one of
+// the centre under 32-bit wrapping, where a distance of 2^31 stays -2^31.
+bool plainly_in_window(int32_t c, int32_t r, int32_t x, int32_t y, int32_t scope) {
+    const auto near_line = [](int32_t a, int32_t b) {
+        const auto d = static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+        return d == INT32_MIN || (d >= -1 && d <= 1);
+    };
+    return scope > 5 || (near_line(c, x) && near_line(r, y));
+}
 
-    evaluation_bench(const std::vector<int32_t>& board, int32_t size, int32_t x, int32_t y,
-                     int32_t scope, int32_t player)
-        : layout(lanthor::make_layout(size)) {
+// The frame of a move choice: its window in index order, every other coded
+// cell (the wall included) outside it, the centre bonus of each window cell,
+// the two codes. Window centres off the board and 2^31 away from a line too.
+TEST(EvalFrame, HoldsTheWindowTheBoardEvaluationReads) {
+    struct frame_case {
+        int32_t size;
+        int32_t x;
+        int32_t y;
+        int32_t scope;
+        int32_t player;
+    };
+    constexpr int32_t far = INT32_MIN; // 2^31 away from line 0
+    for (const frame_case& f :
+         {frame_case{15, 7, 7, 9, 1}, frame_case{15, 7, 7, 3, 2}, frame_case{15, 0, 14, 5, 1},
+          frame_case{15, -1, 15, 3, 2}, frame_case{15, -2, 7, 3, 1}, frame_case{1, 0, 0, 3, 2},
+          frame_case{2, 5, 5, 100, 1}, frame_case{20, far, 3, 3, 1},
+          frame_case{20, far + 1, far, -7, 2}, frame_case{1024, 512, 1023, 6, 1}}) {
+        SCOPED_TRACE(testing::Message() << "size " << f.size << " window (" << f.x << ", " << f.y
+                                        << ") scope " << f.scope << " player " << f.player);
+        const lanthor::coded_layout layout = lanthor::make_layout(f.size);
         const auto cells = static_cast<std::size_t>(layout.cells);
-        coded.resize(cells);
-        near.assign(cells, 0);
-        window_place.assign(cells, -1);
-        bonus.assign(cells, 0);
-        slot_of.assign(cells, -1);
-        touched.resize(cells);
-        packs.resize(cells);
-        scores.resize(cells);
-        lanthor::encode_board(board.data(), layout, coded.data());
-        std::array<int32_t, 4> rows{};
-        std::array<int32_t, 4> columns{};
-        const int32_t row_count = lanthor::window_lines(size, y, rows);
-        const int32_t column_count = lanthor::window_lines(size, x, columns);
-        for (int32_t r = 0; r < size; ++r) {
-            for (int32_t c = 0; c < size; ++c) {
-                const bool in_rows = std::find(rows.begin(), rows.begin() + row_count, r) !=
-                                     rows.begin() + row_count;
-                const bool in_columns = std::find(columns.begin(), columns.begin() + column_count,
-                                                  c) != columns.begin() + column_count;
-                if (scope > 5 || (in_rows && in_columns)) {
-                    const int32_t cell = layout.at(c, r);
-                    window_place[static_cast<std::size_t>(cell)] =
-                        static_cast<int32_t>(window_cells.size());
-                    window_cells.push_back(cell);
-                    bonus[static_cast<std::size_t>(cell)] = lanthor::centre_bonus(size, c, r);
+        std::vector<int32_t> window_cells(static_cast<std::size_t>(f.size * f.size), -2);
+        std::vector<int32_t> window_place(cells, -2);
+        std::vector<int32_t> bonus(cells, 0);
+        const lanthor::eval_frame frame =
+            lanthor::make_eval_frame(layout, f.x, f.y, f.scope, f.player,
+                                     {window_cells.data(), window_place.data(), bonus.data()});
+        EXPECT_EQ(frame.player, f.player);
+        EXPECT_EQ(frame.opponent, 3 - f.player);
+        EXPECT_EQ(frame.window_cells, window_cells.data());
+        std::vector<int32_t> expected;
+        for (int32_t r = 0; r < f.size; ++r) {
+            for (int32_t c = 0; c < f.size; ++c) {
+                if (plainly_in_window(c, r, f.x, f.y, f.scope)) {
+                    expected.push_back(layout.at(c, r));
+                    ASSERT_EQ(bonus[static_cast<std::size_t>(layout.at(c, r))],
+                              lanthor::centre_bonus(f.size, c, r))
+                        << "(" << c << ", " << r << ")";
                 }
             }
         }
-        steps.resize(window_cells.size());
-        sums.resize(window_cells.size() + 1);
-        own.resize(window_cells.size());
-        own_before.resize(window_cells.size());
-        shift_low.resize(window_cells.size());
-        shift_high.resize(window_cells.size());
-        frame = {layout,
-                 lanthor::code_of(player),
-                 lanthor::code_of(3 - player),
-                 window_cells.data(),
-                 window_place.data(),
-                 static_cast<int32_t>(window_cells.size()),
-                 bonus.data()};
-        snap = {packs.data(),      scores.data(),
-                steps.data(),      sums.data(),
-                own.data(),        0,
-                own_before.data(), shift_low.data(),
-                shift_high.data(), 0};
-        count_near();
-        lanthor::take_snapshot(coded.data(), near.data(), frame, snap);
-    }
-
-    void count_near() {
-        std::fill(near.begin(), near.end(), uint8_t{0});
-        for (int32_t c = 0; c < layout.cells; ++c) {
-            const uint8_t code = coded[static_cast<std::size_t>(c)];
-            if (code == lanthor::code_empty || code == lanthor::code_wall) {
-                continue;
-            }
-            for (int32_t dy = -2; dy <= 2; ++dy) {
-                for (int32_t dx = -2; dx <= 2; ++dx) {
-                    ++near[static_cast<std::size_t>(c + dy * layout.stride + dx)];
-                }
+        ASSERT_EQ(
+            std::vector<int32_t>(window_cells.begin(), window_cells.begin() + frame.window_size),
+            expected);
+        int32_t outside = 0;
+        for (int32_t cell = 0; cell < layout.cells; ++cell) {
+            const int32_t place = window_place[static_cast<std::size_t>(cell)];
+            if (place < 0) {
+                ASSERT_EQ(place, -1) << "cell " << cell;
+                ++outside;
+            } else {
+                ASSERT_EQ(window_cells[static_cast<std::size_t>(place)], cell);
             }
         }
+        EXPECT_EQ(outside, layout.cells - frame.window_size);
     }
-
-    lanthor::change_scratch scratch() { return {slot_of.data(), touched.data()}; }
-};
+}
 
 TEST(LineReadings, MatchThePointEvaluation) {
     for (int n = 0; n < 2000; ++n) {
@@ -230,7 +212,7 @@ TEST(SnapshotDifference, MatchesTheBoardEvaluation) {
         const int32_t scope = (rng() % 3 == 0) ? 3 : 9;
         const int32_t x = static_cast<int32_t>(rng() % static_cast<uint32_t>(p.size + 2)) - 1;
         const int32_t y = static_cast<int32_t>(rng() % static_cast<uint32_t>(p.size + 2)) - 1;
-        evaluation_bench bench(p.cells, p.size, x, y, scope, player);
+        lanthor_test::evaluation_bench bench(p.cells, p.size, x, y, scope, player);
         for (int trial = 0; trial < 6; ++trial) {
             std::vector<int32_t> board = p.cells;
             std::vector<lanthor::cell_change> changes;
@@ -307,7 +289,7 @@ TEST(SnapshotDifference, MovedSnapshotMatchesAFreshOne) {
         random_position p = make_board(13, n, 3, 18, 0.6);
         std::mt19937 rng(static_cast<uint32_t>(n) + 5u);
         const int32_t player = 1 + static_cast<int32_t>(rng() % 2);
-        evaluation_bench bench(p.cells, p.size, 0, 0, 9, player);
+        lanthor_test::evaluation_bench bench(p.cells, p.size, 0, 0, 9, player);
         std::vector<int32_t> board = p.cells;
         for (int move = 0; move < 4; ++move) {
             const int32_t i = static_cast<int32_t>(rng() % static_cast<uint32_t>(p.size * p.size));
@@ -322,7 +304,7 @@ TEST(SnapshotDifference, MovedSnapshotMatchesAFreshOne) {
             lanthor::change_scratch scratch = bench.scratch();
             lanthor::advance_snapshot(bench.coded.data(), bench.frame, bench.snap, &change, 1,
                                       scratch);
-            const evaluation_bench fresh(board, p.size, 0, 0, 9, player);
+            const lanthor_test::evaluation_bench fresh(board, p.size, 0, 0, 9, player);
             SCOPED_TRACE(describe({p.size, board}));
             ASSERT_EQ(
                 std::vector<int32_t>(bench.own.begin(), bench.own.begin() + bench.snap.own_count),
@@ -373,9 +355,12 @@ void expect_same_choice(random_position& p, int32_t x, int32_t y, int32_t scope,
     ASSERT_EQ(fast.ties, plain.ties);
 }
 
-TEST(IncrementalMoveChoice, MatchesThePlainFormOnRandomBoards) {
+// 1200 random boards in four runs of 300, which CTest runs side by side.
+class IncrementalMoveChoiceOnRandomBoards : public testing::TestWithParam<int> {};
+
+TEST_P(IncrementalMoveChoiceOnRandomBoards, MatchesThePlainForm) {
     const int32_t scopes[] = {-7, 3, 5, 6, 9, 100};
-    for (int n = 0; n < 1200; ++n) {
+    for (int n = GetParam() * 300; n < (GetParam() + 1) * 300; ++n) {
         random_position p = make_board(14, n, 1, 20, (n % 3 == 0) ? 1.0 : 0.25);
         SCOPED_TRACE(describe(p));
         std::mt19937 rng(static_cast<uint32_t>(n) + 41u);
@@ -394,26 +379,48 @@ TEST(IncrementalMoveChoice, MatchesThePlainFormOnRandomBoards) {
     }
 }
 
-TEST(IncrementalMoveChoice, MatchesThePlainFormOnClustersOfLargeBoards) {
-    struct cluster {
-        int32_t size;
-        int32_t stones;
-        int32_t span;
-    };
+INSTANTIATE_TEST_SUITE_P(Boards, IncrementalMoveChoiceOnRandomBoards, testing::Range(0, 4));
+
+struct cluster {
+    int32_t size;
+    int32_t stones;
+    int32_t span;
+};
+
+constexpr std::array<cluster, 6> clusters = {cluster{30, 40, 12},  cluster{40, 120, 20},
+                                             cluster{64, 60, 14},  cluster{100, 50, 12},
+                                             cluster{19, 300, 19}, cluster{64, 1200, 64}};
+
+// One cluster, player and scope per test, for CTest to run side by side; the
+// boards are drawn from one generator in the order of the table.
+class IncrementalMoveChoiceOnClusters
+    : public testing::TestWithParam<std::tuple<std::size_t, int32_t, int32_t>> {};
+
+TEST_P(IncrementalMoveChoiceOnClusters, MatchesThePlainForm) {
+    const auto [index, player, scope] = GetParam();
     std::mt19937 rng(2024);
-    for (const cluster& c : {cluster{30, 40, 12}, cluster{40, 120, 20}, cluster{64, 60, 14},
-                             cluster{100, 50, 12}, cluster{19, 300, 19}, cluster{64, 1200, 64}}) {
-        random_position p = make_cluster(rng, c.size, c.stones, c.span);
-        SCOPED_TRACE(describe(p));
-        for (int32_t player : {1, 2}) {
-            for (int32_t scope : {9, 3}) {
-                SCOPED_TRACE(testing::Message()
-                             << "size " << c.size << " scope " << scope << " player " << player);
-                expect_same_choice(p, c.size / 2, c.size / 2, scope, player);
-            }
-        }
+    for (std::size_t k = 0; k < index; ++k) {
+        make_cluster(rng, clusters[k].size, clusters[k].stones, clusters[k].span);
     }
+    const cluster& c = clusters[index];
+    random_position p = make_cluster(rng, c.size, c.stones, c.span);
+    SCOPED_TRACE(describe(p));
+    SCOPED_TRACE(testing::Message()
+                 << "size " << c.size << " scope " << scope << " player " << player);
+    expect_same_choice(p, c.size / 2, c.size / 2, scope, player);
 }
+
+std::string
+cluster_case_name(const testing::TestParamInfo<IncrementalMoveChoiceOnClusters::ParamType>& info) {
+    return "cluster" + std::to_string(std::get<0>(info.param)) + "_player" +
+           std::to_string(std::get<1>(info.param)) + "_scope" +
+           std::to_string(std::get<2>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(LargeBoards, IncrementalMoveChoiceOnClusters,
+                         testing::Combine(testing::Range(std::size_t{0}, clusters.size()),
+                                          testing::Values(1, 2), testing::Values(9, 3)),
+                         cluster_case_name);
 
 TEST(IncrementalMoveChoice, ServesPlayersOneAndTwoOnBoardsUpToItsLimit) {
     EXPECT_GT(lanthor::incremental_scratch_bytes(1, 1), 0u);

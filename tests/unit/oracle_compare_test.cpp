@@ -15,6 +15,7 @@
 #include "lanthor_test/board_rows.h"
 #include "oracle.h"
 #include "referee/game_end.h"
+#include "search/board_position.h"
 #include "search/move_selection.h"
 #include "search/tree_search.h"
 
@@ -238,16 +239,15 @@ TEST(AgainstModel, RootScores) {
         const oracle::root_result want =
             oracle::score_root_moves(model_cells.data(), p.size, x, y, scope, player);
         const std::vector<int32_t> before = p.cells;
-        std::vector<int32_t> ties(p.cells.size(), -1);
+        const lanthor::move_memory memory(p.cells.data(), p.cells.data(), p.size, player);
         const lanthor::root_scores got =
-            lanthor::score_root_moves(p.cells.data(), p.size, x, y, scope, player, ties.data());
+            lanthor::score_root_moves(p.cells.data(), p.size, x, y, scope, player, memory);
         ASSERT_EQ(p.cells, before);
         ASSERT_EQ(got.candidates, static_cast<int32_t>(want.candidates.size()));
         ASSERT_EQ(got.evaluations, want.evaluations);
         ASSERT_EQ(got.best, want.best);
         ASSERT_EQ(got.ties, static_cast<int32_t>(want.ties.size()));
-        ties.resize(want.ties.size());
-        ASSERT_EQ(ties, want.ties);
+        ASSERT_EQ(std::vector<int32_t>(memory.tie_list(), memory.tie_list() + got.ties), want.ties);
     }
     report("score_root_moves", search_boards);
 }

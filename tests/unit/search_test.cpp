@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lanthor_test/board_rows.h"
+#include "search/board_position.h"
 #include "search/move_selection.h"
 #include "search/tree_search.h"
 
@@ -16,6 +17,19 @@ using lanthor_test::empty_board;
 using lanthor_test::test_board;
 
 constexpr int32_t bound = 2000000;
+
+// One move choice as get_best_move makes it, with its tie list.
+struct root_choice {
+    lanthor::root_scores root;
+    std::vector<int32_t> ties;
+};
+
+root_choice choose(test_board& b, int32_t x, int32_t y, int32_t scope, int32_t player) {
+    const lanthor::move_memory memory(b.data(), b.data(), b.size, player);
+    const lanthor::root_scores root =
+        lanthor::score_root_moves(b.data(), b.size, x, y, scope, player, memory);
+    return {root, {memory.tie_list(), memory.tie_list() + root.ties}};
+}
 
 int32_t count_candidates(const test_board& b) {
     int32_t n = 0;
@@ -99,9 +113,7 @@ TEST(RootShape, ExampleHas41CandidatesAnd85Evaluations) {
             SCOPED_TRACE(testing::Message() << "player " << player << " scope " << scope);
             test_board b = example_9x9();
             const std::vector<int32_t> before = b.cells;
-            std::vector<int32_t> ties(81, -1);
-            const lanthor::root_scores s =
-                lanthor::score_root_moves(b.data(), 9, 4, 4, scope, player, ties.data());
+            const lanthor::root_scores s = choose(b, 4, 4, scope, player).root;
             EXPECT_EQ(s.candidates, 41);
             EXPECT_EQ(s.evaluations, 85);
             EXPECT_EQ(s.ties, 1);
@@ -153,11 +165,9 @@ TEST(Search, RestoresTheBoardButNotTheBounds) {
 TEST(RootShape, LastEmptyCellScoresTheMinimisingSentinel) {
     // The move that fills the board leaves the opponent no reply.
     test_board b = board_from_rows({"XOX", "O.O", "OXO"}, 1);
-    std::vector<int32_t> ties(9, -1);
-    const lanthor::root_scores s = lanthor::score_root_moves(b.data(), 3, 1, 1, 9, 1, ties.data());
+    const auto [s, ties] = choose(b, 1, 1, 9, 1);
     EXPECT_EQ(s.best, bound);
-    EXPECT_EQ(s.ties, 1);
-    EXPECT_EQ(ties[0], 4);
+    EXPECT_EQ(ties, std::vector<int32_t>{4});
     EXPECT_EQ(s.evaluations, 0);
 }
 
@@ -165,22 +175,17 @@ TEST(RootShape, TwoEmptyCellsBothScoreTheMaximisingSentinel) {
     // After the move and the one reply the player has no answer left.
     for (int32_t player : {1, 2}) {
         test_board b = board_from_rows({"X.X", "OXO", "O.O"}, player);
-        std::vector<int32_t> ties(9, -1);
-        const lanthor::root_scores s =
-            lanthor::score_root_moves(b.data(), 3, 1, 1, 9, player, ties.data());
+        const auto [s, ties] = choose(b, 1, 1, 9, player);
         EXPECT_EQ(s.best, -bound);
         EXPECT_EQ(s.candidates, 2);
-        ASSERT_EQ(s.ties, 2); // the first enters at the starting best
-        EXPECT_EQ(ties[0], 1);
-        EXPECT_EQ(ties[1], 7);
+        EXPECT_EQ(ties, (std::vector<int32_t>{1, 7})); // the first enters at the starting best
         EXPECT_EQ(s.evaluations, 0);
     }
 }
 
 TEST(RootShape, EmptyBoardHasNoCandidate) {
     test_board b = empty_board(15);
-    std::vector<int32_t> ties(225, -1);
-    const lanthor::root_scores s = lanthor::score_root_moves(b.data(), 15, 7, 7, 9, 1, ties.data());
+    const lanthor::root_scores s = choose(b, 7, 7, 9, 1).root;
     EXPECT_EQ(s.candidates, 0);
     EXPECT_EQ(s.ties, 0);
     EXPECT_EQ(s.best, -bound);

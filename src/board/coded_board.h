@@ -1,12 +1,12 @@
-// The board as the move search works on it: one byte per cell, framed by four
-// rows and columns of wall.
+// The board as the move search works on it: one byte per cell, walled in by
+// four rows and columns of wall cells.
 //
 // The host's cells are int32 values of any kind; the line scans only ever ask
 // "is it this player", "is it empty", "is it the opponent" and "is it on the
-// board", so five codes say everything they can see. The frame answers the
+// board", so five codes say everything they can see. The wall answers the
 // last question without a bounds test: a scan stops at the first cell that is
 // not the player's, and from any board cell one step lands at most one cell
-// into the frame. Four rings let a line be read four cells each way from any
+// into the wall. Four rings let a line be read four cells each way from any
 // board cell, which is what the table of line readings looks at, and the
 // 5 x 5 candidate block around an edge cell needs no test either.
 //
@@ -29,7 +29,8 @@ inline constexpr uint8_t code_other =
     3; // any other non-zero value: blocks a run, leaves room for five
 inline constexpr uint8_t code_wall = 4; // off the board: blocks a run and room for five
 
-inline constexpr int32_t frame_width = 4;
+// Rings of wall around the board.
+inline constexpr int32_t wall_width = 4;
 
 // The largest edge the coded board serves; the search falls back to the
 // plain form beyond it, where boards are far larger than any game uses.
@@ -38,14 +39,14 @@ inline constexpr int32_t max_coded_size = 1024;
 // Geometry of the coded board of a size x size host board.
 struct coded_layout {
     int32_t size;   // host edge
-    int32_t stride; // coded edge: size + 2 * frame_width
+    int32_t stride; // coded edge: size + 2 * wall_width
     int32_t cells;  // stride * stride
 
     constexpr int32_t at(int32_t x, int32_t y) const {
-        return (y + frame_width) * stride + x + frame_width;
+        return (y + wall_width) * stride + x + wall_width;
     }
-    constexpr int32_t column(int32_t c) const { return c % stride - frame_width; }
-    constexpr int32_t row(int32_t c) const { return c / stride - frame_width; }
+    constexpr int32_t column(int32_t c) const { return c % stride - wall_width; }
+    constexpr int32_t row(int32_t c) const { return c / stride - wall_width; }
     constexpr int32_t host_index(int32_t c) const { return row(c) * size + column(c); }
 
     // The step of each line direction, in the order every scan visits them.
@@ -53,7 +54,7 @@ struct coded_layout {
 };
 
 constexpr coded_layout make_layout(int32_t size) {
-    const int32_t stride = size + 2 * frame_width;
+    const int32_t stride = size + 2 * wall_width;
     return {size, stride, stride * stride};
 }
 
@@ -64,15 +65,15 @@ constexpr uint8_t code_of(int32_t value) {
 
 // Fills `coded` (layout.cells bytes) from the host's board.
 inline void encode_board(const int32_t* board, const coded_layout& layout, uint8_t* coded) {
-    const int32_t frame_rows = frame_width * layout.stride;
-    for (int32_t c = 0; c < frame_rows; ++c) {
+    const int32_t wall_rows = wall_width * layout.stride;
+    for (int32_t c = 0; c < wall_rows; ++c) {
         coded[c] = code_wall;
         coded[layout.cells - 1 - c] = code_wall;
     }
     for (int32_t y = 0; y < layout.size; ++y) {
         const int32_t* row = board + static_cast<std::ptrdiff_t>(y) * layout.size;
         uint8_t* out = coded + layout.at(0, y);
-        for (int32_t i = 1; i <= frame_width; ++i) {
+        for (int32_t i = 1; i <= wall_width; ++i) {
             out[-i] = code_wall;
             out[layout.size - 1 + i] = code_wall;
         }

@@ -1,0 +1,253 @@
+#include "analysis/change_walk.h"
+
+#include <array>
+
+#include "analysis/board_eval.h"
+#include "board/wrapping.h"
+
+namespace lanthor {
+namespace {
+
+constexpr int32_t always_read = room_needed; // room for five looks this far
+// Windows this small are searched from their cells towards the changes
+// rather than from the changes along their lines.
+constexpr int32_t small_window = 16;
+// A window of more than small_window cells is taken for the whole board, on
+// which every cell a walk along a line reaches lies in the window. So the
+// largest narrow window, the block of the lines window_lines can give, must
+// not be more.
+static_assert(small_window >= max_window_lines * max_window_lines,
+              "every narrow window is a small one");
+constexpr uint32_t both_players = (1U << code_first) | (1U << code_second);
+constexpr uint32_t no_view = ~0U;
+
+// For four cells in a row as states for one side: whether they are all the
+// side's stones but at most one empty cell.
+constexpr std::array<bool, 256> make_runs_through() {
+    std::array<bool, 256> table{};
+    for (uint32_t cells = 0; cells < table.size(); ++cells) {
+        int32_t empties = 0;
+        bool other = false;
+        for (int32_t i = 0; i < 4; ++i) {
+            const uint32_t state = (cells >> (2 * i)) & 3U;
+            empties += state == 0 ? 1 : 0;
+            other = other || state > 1;
+        }
+        table[cells] = !other && empties <= 1;
+    }
+    return table;
+}
+constexpr std::array<bool, 256> runs_through = make_runs_through();
+
+line_byte line_of(line_pack pack, int32_t direction) {
+    return static_cast<line_byte>(pack >> (8 * direction));
+}
+
+// Collects the changed cells and the cells whose line readings differ from
+// `packs`; returns how many.
+class collector {
+public:
+    collector(const uint8_t* coded, const eval_frame& frame, const line_pack* packs,
+              change_scratch& scratch)
+        : coded_(coded), frame_(frame), packs_(packs), scratch_(scratch) {}
+
+    int32_t run(const cell_change* changes, int32_t change_count) {
+        // A changed cell may change side, so all its lines are read again.
+        for (int32_t i = 0; i < change_count; ++i) {
+            const int32_t cell = changes[i].cell;
+            if (frame_.window_place[cell] >= 0 && scratch_.slot_of[cell] < 0) {
+                const uint8_t side = side_of(coded_[cell], frame_);
+                const line_pack pack =
+                    side == no_side ? 0 : read_lines(coded_, cell, frame_.layout, side);
+                add(cell, pack, 1);
+            }
+        }
+        // A window of more than small_window cells is the whole board: every
+        // cell a walk reaches lies in it.
+        if (frame_.window_size <= small_window) {
+            for (int32_t k = 0; k < frame_.window_size; ++k) {
+                for (int32_t i = 0; i < change_count; ++i) {
+                    look_towards(frame_.window_cells[k], changes[i].cell);
+                }
+            }
+            return count_;
+        }
+        const std::array<int32_t, 4> steps = frame_.layout.steps();
+        for (int32_t i = 0; i < change_count; ++i) {
+            for (int32_t d = 0; d < 4; ++d) {
+                const int32_t step = steps[static_cast<std::size_t>(d)];
+                walk(changes[i].cell, step, d);
+                walk(changes[i].cell, -step, d);
+            }
+        }
+        return count_;
+    }
+
+private:
+    void add(int32_t cell, line_pack pack, uint8_t changed) {
+        scratch_.slot_of[cell] = count_;
+        scratch_.touched[count_++] = {cell, pack, 0, 0, changed};
+    }
+
+    // Reads again line `direction` of every cell along `step` from `origin`
+    // that may read `origin`: the four nearest, whose views for the line
+    // table hold `origin`, and beyond them cells whose runs reach it. The
+    // views slide along with the cell, for both sides at once (a reading is
+    // the same seen from either end of its line).
+    void walk(int32_t origin, int32_t step, int32_t direction) {
+        const std::array<uint8_t, 5>& first = cell_state[code_first];
+        const std::array<uint8_t, 5>& second = cell_state[code_second];
+        int32_t cell = origin + step;
+        if (coded_[cell] == code_wall) {
+            return;
+        }
+        uint32_t ahead_first = 0; // the four cells beyond `cell`, nearest in the low bits
+        uint32_t ahead_second = 0;
+        uint32_t behind_first = 0; // the four before it
+        uint32_t behind_second = 0;
+        for (int32_t i = 4; i >= 1; --i) {
+            ahead_first = ahead_first << 2 | first[coded_[cell + i * step]];
+            ahead_second = ahead_second << 2 | second[coded_[cell + i * step]];
+            behind_first = behind_first << 2 | first[coded_[cell - i * step]];
+            behind_second = behind_second << 2 | second[coded_[cell - i * step]];
+        }
+        for (int32_t k = 1;; ++k) {
+            const uint8_t code = coded_[cell];
+            if (code != code_other) {
+                const uint8_t side = code == frame_.player ? frame_.player : frame_.opponent;
+                reread(cell, step, direction, side,
+                       side == code_first ? (ahead_first | behind_first << 8)
+                                          : (ahead_second | behind_second << 8));
+            }
+            const int32_t next = cell + step;
+            if (k == always_read || coded_[next] == code_wall) {
+                break;
+            }
+            const uint8_t far = coded_[next + 4 * step];
+            ahead_first = ahead_first >> 2 | uint32_t{first[far]} << 6;
+            ahead_second = ahead_second >> 2 | uint32_t{second[far]} << 6;
+            behind_first = (behind_first << 2 | first[code]) & 0xffU;
+            behind_second = (behind_second << 2 | second[code]) & 0xffU;
+            cell = next;
+        }
+        // The four cells after origin: a farther cell can read origin only
+        // through them, as its side's stones with at most one empty cell.
+        const uint32_t four_first = (behind_first << 2 | first[coded_[cell]]) & 0xffU;
+        const uint32_t four_second = (behind_second << 2 | second[coded_[cell]]) & 0xffU;
+        if (runs_through[four_first] || runs_through[four_second]) {
+            walk_runs(origin, step, direction);
+        }
+    }
+
+    // The cells more than four steps along `step` from `origin` whose run
+    // scans reach it: in between lie only the side's stones and at most one
+    // empty cell.
+    void walk_runs(int32_t origin, int32_t step, int32_t direction) {
+        uint32_t seen = 0; // the codes in between, one bit each
+        int32_t empties = 0;
+        int32_t k = 1;
+        for (int32_t cell = origin + step; coded_[cell] != code_wall; cell += step, ++k) {
+            const uint8_t code = coded_[cell];
+            const bool runs_readable = (seen & (1U << code_other)) == 0 && empties <= 1;
+            if (k > always_read && code != code_other && runs_readable) {
+                const uint8_t side = code == frame_.player ? frame_.player : frame_.opponent;
+                if ((seen & (1U << (3 - side))) == 0) {
+                    reread(cell, step, direction, side);
+                }
+            }
+            seen |= 1U << code;
+            empties += code == code_empty ? 1 : 0;
+            if ((seen & both_players) == both_players || (seen & (1U << code_other)) != 0 ||
+                empties > 1) {
+                return;
+            }
+        }
+    }
+
+    // For a narrow window: whether a line of window cell `cell` runs through
+    // the changed cell `origin` and may read it, by the same rule as walk.
+    void look_towards(int32_t cell, int32_t origin) {
+        const uint8_t code = coded_[cell];
+        if (code == code_other || cell == origin) {
+            return;
+        }
+        const coded_layout& layout = frame_.layout;
+        const int32_t dx = layout.column(origin) - layout.column(cell);
+        const int32_t dy = layout.row(origin) - layout.row(cell);
+        int32_t direction = -1;
+        if (dy == 0) {
+            direction = 0;
+        } else if (dx == 0) {
+            direction = 1;
+        } else if (dx == dy) {
+            direction = 2;
+        } else if (dx == -dy) {
+            direction = 3;
+        }
+        if (direction < 0) {
+            return;
+        }
+        const int32_t line_step = layout.steps()[static_cast<std::size_t>(direction)];
+        const int32_t step =
+            (origin - cell) / wrap_abs(dx == 0 ? dy : dx) == line_step ? line_step : -line_step;
+        const uint8_t side = code == frame_.player ? frame_.player : frame_.opponent;
+        const auto blocker = static_cast<uint8_t>(3 - side);
+        bool runs_readable = true;
+        bool seen_empty = false;
+        int32_t k = 1;
+        for (int32_t between = cell + step; between != origin; between += step, ++k) {
+            const uint8_t c = coded_[between];
+            runs_readable = runs_readable && c != code_other && !(seen_empty && c == code_empty);
+            seen_empty = seen_empty || c == code_empty;
+            if (c == blocker || (k >= always_read && !runs_readable)) {
+                return;
+            }
+        }
+        if (k <= always_read || runs_readable) {
+            reread(cell, step, direction, side);
+        }
+    }
+
+    // `view`, when given, is the cell's view of the line for the table.
+    void reread(int32_t cell, int32_t step, int32_t direction, uint8_t side,
+                uint32_t view = no_view) {
+        const int32_t slot = scratch_.slot_of[cell];
+        if (slot >= 0 && scratch_.touched[slot].changed != 0) {
+            return; // read in full already
+        }
+        line_byte line = view != no_view ? line_readings[view] : line_undecided;
+        if (line == line_undecided) {
+            line = read_line(coded_, cell, step, side);
+        }
+        if (slot >= 0) {
+            touched_cell& t = scratch_.touched[slot];
+            t.pack = with_line(t.pack, direction, line);
+        } else if (line != line_of(packs_[cell], direction)) {
+            add(cell, with_line(packs_[cell], direction, line), 0);
+        }
+    }
+
+    const uint8_t* coded_;
+    // A copy, not a reference: the stores into the scratch arrays could
+    // otherwise alias the frame's fields, which would be read again after
+    // every one of them.
+    const eval_frame frame_;
+    const line_pack* packs_;
+    change_scratch& scratch_;
+    int32_t count_ = 0;
+};
+
+} // namespace
+
+void clear_change_slots(const eval_frame& frame, change_scratch& scratch) {
+    for (int32_t k = 0; k < frame.window_size; ++k) {
+        scratch.slot_of[frame.window_cells[k]] = -1;
+    }
+}
+
+int32_t collect_changes(const uint8_t* coded, const eval_frame& frame, const line_pack* packs,
+                        const cell_change* changes, int32_t change_count, change_scratch& scratch) {
+    return collector(coded, frame, packs, scratch).run(changes, change_count);
+}
+
+} // namespace lanthor

@@ -1,0 +1,60 @@
+// Which cells a change reaches: the walk from the cells where two boards
+// differ to the cells whose line readings differ.
+//
+// A cell's point score can differ between two boards only if one of its
+// lines reads a cell where the boards differ. Reading from the cell outwards,
+// a line reads its run of the player's stones, the cell after it and, if that
+// is empty, the next run and the cell after that; room for five looks at most
+// four cells each way. So a cell k steps from a changed cell along a line can
+// read it only if k <= 4, or if the k - 1 cells between them are the player's
+// stones with at most one empty cell among them. That is the walk the change
+// collection makes, outwards from each changed cell along its four lines.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/eval_frame.h"
+#include "analysis/line_pack.h"
+
+namespace lanthor {
+
+// A cell where the board being scored differs from the board the readings
+// were taken on, with the code that board holds there.
+struct cell_change {
+    int32_t cell;
+    uint8_t was;
+};
+
+// A cell the collection found: a changed cell of the window, or a window
+// cell whose line readings differ.
+struct touched_cell {
+    int32_t cell;
+    line_pack pack;  // its line readings now
+    int32_t value;   // score (own stone) or integer step, once known
+    uint8_t own;     // the cell holds the player's stone now
+    uint8_t changed; // the cell is one of the changes
+};
+
+// Work space for one change collection: `slot_of`, by coded cell, holds -1
+// for every window cell between uses (clear_change_slots sets it up), and
+// the touched cell's index in `touched` during one; `touched` has room for
+// one entry per coded cell. Only window cells are touched.
+struct change_scratch {
+    int32_t* slot_of;
+    touched_cell* touched;
+};
+
+// Sets `scratch.slot_of` to -1 for every cell of the frame's window, as the
+// change collection expects it before its first use.
+void clear_change_slots(const eval_frame& frame, change_scratch& scratch);
+
+// Collects into `scratch.touched` the changed window cells of `changes`, all
+// four lines read again, and the window cells whose line readings on
+// `coded` differ from `packs` (the readings on the board before the changes,
+// by coded cell), each with its readings now; returns how many. `value` and
+// `own` are left for the caller, who also sets `slot_of` back to -1 for
+// every touched cell.
+int32_t collect_changes(const uint8_t* coded, const eval_frame& frame, const line_pack* packs,
+                        const cell_change* changes, int32_t change_count, change_scratch& scratch);
+
+} // namespace lanthor

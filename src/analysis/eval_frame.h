@@ -1,0 +1,55 @@
+// The frame of one move choice: what every evaluation during it shares.
+//
+// A move choice scores many leaves for one player over one window (the cells
+// the board evaluation visits: the whole board, or the narrow block around
+// the window centre). The frame holds that window as coded cells in index
+// order, each coded cell's place in it, the centre bonus of its cells and the
+// player's and opponent's codes, so that no evaluation works any of them out
+// again.
+#pragma once
+
+#include <cstdint>
+
+#include "board/coded_board.h"
+
+namespace lanthor {
+
+struct eval_frame {
+    coded_layout layout;
+    uint8_t player;   // the side the evaluation scores for
+    uint8_t opponent; // 3 - player
+    // The window, in index order: the coded cells the evaluation visits, and
+    // for every coded cell its place in that list or -1.
+    const int32_t* window_cells;
+    const int32_t* window_place;
+    int32_t window_size;
+    const int32_t* bonus; // centre bonus of every window cell, by coded cell
+};
+
+// Whose point score a cell of this kind adds to the evaluation: the player's
+// for the player's stones, the opponent's for the opponent's stones and for
+// empty cells, nobody's (no_side) for any other value.
+inline constexpr uint8_t no_side = 0;
+inline uint8_t side_of(uint8_t code, const eval_frame& frame) {
+    if (code == frame.player) {
+        return frame.player;
+    }
+    return (code == frame.opponent || code == code_empty) ? frame.opponent : no_side;
+}
+
+// The caller's memory a frame lives in: `window_cells` with room for
+// size * size entries, `window_place` and `bonus` for layout.cells each.
+struct frame_arrays {
+    int32_t* window_cells;
+    int32_t* window_place;
+    int32_t* bonus;
+};
+
+// The frame for `player` (first_player or second_player) on boards of
+// `layout`, with the window the board evaluation reads for (x, y, scope).
+// Writes `arrays` (window_place in full, bonus for the window's cells only)
+// and returns a frame that points into them; allocates nothing.
+eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int32_t scope,
+                           int32_t player, const frame_arrays& arrays);
+
+} // namespace lanthor

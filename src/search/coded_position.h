@@ -1,0 +1,164 @@
+// The coded board as a search position: the move choice the library runs.
+//
+// The host's board is encoded once (board/coded_board.h). Beside it the
+// position keeps, for every cell, the number of non-empty cells in its 5 x 5
+// block, so that a candidate is one byte test; the root board's candidates in
+// index order, so that a node's candidates are found from them and from the
+// blocks of the stones placed since the root; and two scored positions
+// (analysis/eval_snapshot.h): the root board, and a trailing snapshot that
+// follows the search to where its leaves keep coming back, so that a leaf is
+// scored from the changes of one to four stones. Its answers are those of
+// board_position on the host's board, which the tests and, in builds with
+// LANTHOR_SELF_CHECK, every node and leaf check.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "analysis/eval_frame.h"
+#include "analysis/eval_snapshot.h"
+#include "board/coded_board.h"
+#include "search/search_tree.h"
+#include "search/self_check.h"
+
+namespace lanthor {
+
+// The root move and the three plies below it.
+inline constexpr int32_t max_path = leaf_depth;
+
+struct placed_stone {
+    int32_t cell;
+    uint8_t code;
+};
+
+// Stones placed on the root board, at most one line of the search.
+struct stone_set {
+    std::array<placed_stone, max_path> stones{};
+    int32_t count = 0;
+
+    const placed_stone* find(int32_t cell) const {
+        for (int32_t i = 0; i < count; ++i) {
+            if (stones[static_cast<std::size_t>(i)].cell == cell) {
+                return &stones[static_cast<std::size_t>(i)];
+            }
+        }
+        return nullptr;
+    }
+};
+
+// Where two positions on one line of the search differ: at most every stone
+// of both.
+using change_list = std::array<cell_change, 2 * max_path>;
+
+// Every array of the position, carved from the caller's scratch.
+struct coded_scratch {
+    int32_t* window_place;    // by coded cell: its place in the window, or -1
+    int32_t* window_cells;    // the window's cells in index order
+    int32_t* bonus;           // by coded cell: the centre bonus
+    int32_t* root_candidates; // the root board's candidates, increasing
+    change_scratch changes;
+    eval_snapshot root_snapshot;     // the root board
+    eval_snapshot trailing_snapshot; // where the leaves keep coming back
+    uint8_t* coded;                  // the board being searched
+    uint8_t* near;                   // non-zero board cells in the 5 x 5 block around each cell
+    self_check_memory checks;        // LANTHOR_SELF_CHECK builds only; null elsewhere
+};
+
+class coded_position {
+public:
+    using stone_type = uint8_t;
+
+    // The scratch bytes of a position on a size x size board (size 1 to
+    // max_coded_size).
+    static std::size_t scratch_bytes(int32_t size);
+
+    // The position of `board` (only read) for `player` (first_player or
+    // second_player), leaves scored over the window of (x, y, scope), in
+    // `scratch` of scratch_bytes(size) bytes aligned for int32.
+    coded_position(const int32_t* board, int32_t size, int32_t x, int32_t y, int32_t scope,
+                   int32_t player, void* scratch);
+
+    stone_type stone_for(bool maximizing) const { return maximizing ? player_ : opponent_; }
+
+    cell_span candidate_span() const;
+
+    int32_t candidate_from(int32_t from, int32_t last) const {
+        while (from <= last && !candidate(from)) {
+            ++from;
+        }
+        return from;
+    }
+
+    void place(int32_t cell, stone_type stone) {
+        memory_.coded[cell] = stone;
+        if (counts_near()) {
+            count_near(cell, 1);
+        }
+        path_.stones[static_cast<std::size_t>(path_.count++)] = {cell, stone};
+    }
+
+    void remove(int32_t cell) {
+        memory_.coded[cell] = code_empty;
+        --path_.count;
+        if (counts_near()) {
+            count_near(cell, -1);
+        }
+    }
+
+    int32_t evaluate();
+
+    int32_t host_index(int32_t cell) const { return layout_.host_index(cell); }
+    int64_t evaluations() const { return evaluations_; }
+
+private:
+    bool candidate(int32_t cell) const {
+        return memory_.coded[cell] == code_empty && memory_.near[cell] != 0;
+    }
+
+    // A stone placed now counts in the near counts unless it is on the last
+    // ply, below which nobody looks for candidates again.
+    bool counts_near() const { return path_.count + 1 < max_path; }
+
+    void count_near(int32_t cell, int delta) {
+        // In locals: the byte stores below could otherwise alias the members.
+        uint8_t* const near = memory_.near;
+        const int32_t stride = layout_.stride;
+        for (int32_t dy = -candidate_reach; dy <= candidate_reach; ++dy) {
+            uint8_t* row = near + cell + dy * stride;
+            for (int32_t dx = -candidate_reach; dx <= candidate_reach; ++dx) {
+                row[dx] = static_cast<uint8_t>(row[dx] + delta);
+            }
+        }
+    }
+
+    void find_root_candidates();
+    int32_t first_root_candidate_left() const;
+    void move_trailing_snapshot(const stone_set& target);
+    void copy_root_snapshot();
+    // The self-check's hooks (LANTHOR_SELF_CHECK builds only).
+    checked_position checked() const;
+    void check_candidates(const cell_span& span) const;
+    void check_leaf(int32_t score, const change_list& changes, int32_t change_count,
+                    const char* snapshot) const;
+
+    coded_layout layout_;
+    uint8_t player_;
+    uint8_t opponent_;
+    // The window, for the self-check's full evaluation.
+    [[maybe_unused]] int32_t x_;
+    [[maybe_unused]] int32_t y_;
+    [[maybe_unused]] int32_t scope_;
+    coded_scratch memory_;
+    int32_t root_candidate_count_ = 0;
+    eval_frame frame_{};
+    stone_set trailing_stones_; // the trailing snapshot's position, once valid
+    bool trailing_valid_ = false;
+
+    stone_set path_; // the stones placed since the root
+    stone_set previous_leaf_;
+    bool have_previous_leaf_ = false;
+    int64_t evaluations_ = 0;
+};
+
+} // namespace lanthor

@@ -1,0 +1,113 @@
+// The search, written once over a position type.
+//
+// Two positions run it. board_position is the host's int32 board: stones go
+// on it in place and every leaf is scored in full; the exported search runs
+// on it, and so does the plain move choice, which serves every input and is
+// the yardstick for the other. coded_position is the coded board with its
+// near counts, root candidate list and snapshots, scoring leaves by
+// difference; the library's move choice runs on it. Because the loops below
+// are the only ones, both forms try the same cells in the same order and move
+// the same shared bounds; a position only answers the questions the loops
+// ask, and must answer them as the host's board would.
+#pragma once
+
+#include <algorithm>
+#include <concepts>
+#include <cstdint>
+
+#include "board/constants.h"
+#include "board/wrapping.h"
+#include "search/root_scores.h"
+
+namespace lanthor {
+
+// Cells in a position's own numbering, first to last; empty when first is
+// past last.
+struct cell_span {
+    int32_t first;
+    int32_t last;
+};
+
+// What the loops ask of a position. Cells are the position's own numbers,
+// which must run in the host's index order.
+//   stone_for(maximizing)   the stone the side to move places
+//   candidate_span()        where the candidates of the current position lie
+//   candidate_from(c, last) the first candidate in [c, last], or a cell past
+//                           last when there is none (c at most last + 1)
+//   place(c, s), remove(c)  put a stone on an empty candidate and take it off
+//   evaluate()              the leaf score of the current position
+//   host_index(c)           c's index on the host's board
+//   evaluations()           leaves scored so far
+template <typename P>
+concept search_position = requires(P& pos, const P& view, int32_t cell,
+                                   typename P::stone_type stone, bool maximizing) {
+    { view.stone_for(maximizing) } -> std::same_as<typename P::stone_type>;
+    { view.candidate_span() } -> std::same_as<cell_span>;
+    { view.candidate_from(cell, cell) } -> std::same_as<int32_t>;
+    pos.place(cell, stone);
+    pos.remove(cell);
+    { pos.evaluate() } -> std::same_as<int32_t>;
+    { view.host_index(cell) } -> std::same_as<int32_t>;
+    { view.evaluations() } -> std::same_as<int64_t>;
+};
+
+// The score of the node at `depth` (a leaf from leaf_depth on): a maximising
+// node tries the player's stones, a minimising one the opponent's, each
+// candidate in index order. alpha and beta are the move choice's two bound
+// cells: nodes update them in place and nothing restores them, so once
+// beta <= alpha has held it holds for the rest of the move choice. The
+// position is restored before returning.
+template <search_position Position>
+int32_t search_node(Position& pos, int32_t depth, bool maximizing, int32_t& alpha, int32_t& beta) {
+    if (depth >= leaf_depth) {
+        return pos.evaluate();
+    }
+    const auto stone = pos.stone_for(maximizing);
+    const int32_t child = wrap_add(depth, 1);
+    int32_t best = maximizing ? -score_bound : score_bound;
+    const cell_span span = pos.candidate_span();
+    for (int32_t c = pos.candidate_from(span.first, span.last); c <= span.last;
+         c = pos.candidate_from(c + 1, span.last)) {
+        pos.place(c, stone);
+        // A leaf child is scored here, without a call that would only say so.
+        const int32_t v = child >= leaf_depth ? pos.evaluate()
+                                              : search_node(pos, child, !maximizing, alpha, beta);
+        pos.remove(c);
+        if (maximizing) {
+            best = std::max(best, v);
+            alpha = std::max(alpha, best);
+        } else {
+            best = std::min(best, v);
+            beta = std::min(beta, best);
+        }
+        if (beta <= alpha) {
+            break;
+        }
+    }
+    return best;
+}
+
+// The move choice's root: every candidate in index order gets the player's
+// stone and the search of the three plies below it, all of them under one
+// pair of bounds. Writes the cells sharing the best score into tie_list, in
+// index order, and every candidate's score at its host index into `scores`
+// when that is not null. The position is restored before returning.
+template <search_position Position>
+root_scores search_root(Position& pos, int32_t* tie_list, int32_t* scores) {
+    int32_t alpha = -score_bound;
+    int32_t beta = score_bound;
+    root_scores root{-score_bound, 0, 0, 0};
+    const auto stone = pos.stone_for(true);
+    const cell_span span = pos.candidate_span();
+    for (int32_t c = pos.candidate_from(span.first, span.last); c <= span.last;
+         c = pos.candidate_from(c + 1, span.last)) {
+        pos.place(c, stone);
+        const int32_t v = search_node(pos, 1, false, alpha, beta);
+        pos.remove(c);
+        record_root_move(root, tie_list, scores, pos.host_index(c), v);
+    }
+    root.evaluations = pos.evaluations();
+    return root;
+}
+
+} // namespace lanthor
