@@ -100,6 +100,10 @@ int32_t pick_tie(int32_t count, float r) {
 
 int32_t get_best_move(int32_t* board, int32_t size, int32_t x, int32_t y, int32_t scope,
                       int32_t player, unit_draw draw) {
+    // An empty board has no candidate: its answer needs no working memory.
+    if (playable_size(size) && board_is_empty(board, size)) {
+        return (size / 2) * (size + 1);
+    }
     const move_memory memory(board, board, size, player);
     if (!memory.granted()) {
         return -1;
@@ -108,14 +112,15 @@ int32_t get_best_move(int32_t* board, int32_t size, int32_t x, int32_t y, int32_
     if (root.ties > 0) {
         return memory.tie_list()[pick_tie(root.ties, draw()) - 1];
     }
-    if (board_is_empty(board, size)) {
-        return (size / 2) * (size + 1);
-    }
-    return -1;
+    return -1; // stones, but no empty cell near them: a full board
 }
 
 int32_t root_candidate_scores(const int32_t* board, int32_t size, int32_t x, int32_t y,
                               int32_t scope, int32_t player, int32_t* scores) {
+    if (playable_size(size) && board_is_empty(board, size)) {
+        std::fill(scores, scores + cell_count(size), int32_min);
+        return 0;
+    }
     // The board is the host's to keep: the plain form gets a copy.
     const move_memory memory(board, nullptr, size, player);
     if (!memory.granted()) {

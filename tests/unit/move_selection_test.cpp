@@ -232,20 +232,27 @@ int cap_address_space(rlim_t headroom) {
 }
 
 int choose_under_address_space_cap() {
-    // An empty 2000 x 2000 board answers its centre at once when the 16 MB
-    // tie list can be had, and -1 when it cannot.
+    // A 2000 x 2000 board with one stone needs a 16 MB tie list: refused, the
+    // answer is -1 and the board untouched. Empty, it has no candidate, and
+    // its centre needs no memory at all.
     constexpr int32_t size = 2000;
     std::vector<int32_t> board(static_cast<std::size_t>(size) * size, 0);
+    board[0] = 1;
     if (const int failed = cap_address_space(4U << 20U); failed != 0) {
         return failed;
     }
-    const int32_t move = lanthor::get_best_move(board.data(), size, 0, 0, 100, 1, draw_zero);
+    const int32_t move = lanthor::get_best_move(board.data(), size, 0, 0, 100, 2, draw_zero);
+    board[0] = 0;
     for (const int32_t cell : board) {
         if (cell != 0) {
             return 4;
         }
     }
-    return move == -1 ? 0 : 1;
+    if (move != -1) {
+        return 1;
+    }
+    const int32_t centre = lanthor::get_best_move(board.data(), size, 0, 0, 100, 1, draw_zero);
+    return centre == 1000 * 2001 ? 0 : 5;
 }
 
 TEST(MoveChoiceDeathTest, NoMemoryForTheTieListAnswersMinusOne) {
