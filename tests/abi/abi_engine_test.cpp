@@ -95,13 +95,13 @@ TEST(ExportsMatchEngine, SearchAndMoveChoice) {
         const int32_t depth = static_cast<int32_t>(rng() % 5);
         const int32_t flag = static_cast<int32_t>(rng() % 3); // 2 also means maximising
 
-        int32_t alpha = -2000000;
-        int32_t beta = 2000000;
+        int32_t alpha = -LANTHOR_SCORE_BOUND;
+        int32_t beta = LANTHOR_SCORE_BOUND;
         const int32_t got = __lanthor_ai_MOD_search(cells.data(), &size, &x, &y, &scope, &depth,
                                                     &alpha, &beta, &flag, &player);
         ASSERT_EQ(cells, before);
-        int32_t want_alpha = -2000000;
-        int32_t want_beta = 2000000;
+        int32_t want_alpha = -LANTHOR_SCORE_BOUND;
+        int32_t want_beta = LANTHOR_SCORE_BOUND;
         const int32_t want = lanthor::search(cells.data(), size, x, y, scope, depth, want_alpha,
                                              want_beta, flag != 0, player);
         ASSERT_EQ(got, want);

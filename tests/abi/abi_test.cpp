@@ -165,14 +165,14 @@ TEST(Operations, SearchUpdatesTheCallersBounds) {
     const int32_t depth = 1;
     const int32_t minimizing = 0;
     const int32_t player = 1;
-    int32_t alpha = -2000000;
-    int32_t beta = 2000000;
+    int32_t alpha = -LANTHOR_SCORE_BOUND;
+    int32_t beta = LANTHOR_SCORE_BOUND;
     const int32_t score = __lanthor_ai_MOD_search(b.data(), &size, &four, &four, &scope, &depth,
                                                   &alpha, &beta, &minimizing, &player);
     EXPECT_EQ(b.cells, before);
     EXPECT_EQ(beta, score);
     EXPECT_GE(alpha, beta);
-    EXPECT_GT(alpha, -2000000);
+    EXPECT_GT(alpha, -LANTHOR_SCORE_BOUND);
 }
 
 TEST(Operations, AnyNonZeroMaximizingFlagMeansTrue) {
@@ -189,18 +189,18 @@ TEST(Operations, AnyNonZeroMaximizingFlagMeansTrue) {
         EXPECT_EQ(b.cells, start.cells);
         return v;
     };
-    int32_t alpha_true = -2000000;
-    int32_t beta_true = 2000000;
+    int32_t alpha_true = -LANTHOR_SCORE_BOUND;
+    int32_t beta_true = LANTHOR_SCORE_BOUND;
     const int32_t as_true = run(1, alpha_true, beta_true);
     for (int32_t flag : {2, 7, -1, int32_min, int32_max}) {
-        int32_t alpha = -2000000;
-        int32_t beta = 2000000;
+        int32_t alpha = -LANTHOR_SCORE_BOUND;
+        int32_t beta = LANTHOR_SCORE_BOUND;
         EXPECT_EQ(run(flag, alpha, beta), as_true) << flag;
         EXPECT_EQ(alpha, alpha_true) << flag;
         EXPECT_EQ(beta, beta_true) << flag;
     }
-    int32_t alpha = -2000000;
-    int32_t beta = 2000000;
+    int32_t alpha = -LANTHOR_SCORE_BOUND;
+    int32_t beta = LANTHOR_SCORE_BOUND;
     EXPECT_NE(run(0, alpha, beta), as_true);
 }
 
@@ -213,8 +213,8 @@ TEST(Operations, ArgumentCellsAreOnlyRead) {
     int32_t depth = 3;
     int32_t maximizing = 0;
     int32_t player = 1;
-    int32_t alpha = -2000000;
-    int32_t beta = 2000000;
+    int32_t alpha = -LANTHOR_SCORE_BOUND;
+    int32_t beta = LANTHOR_SCORE_BOUND;
     __lanthor_ai_MOD_search(b.data(), &size, &x, &y, &scope, &depth, &alpha, &beta, &maximizing,
                             &player);
     EXPECT_EQ(size, 9);

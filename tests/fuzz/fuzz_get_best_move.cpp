@@ -3,7 +3,7 @@
 // Input: byte 0 below 0xe0 gives a playable size 1 + byte % 19 (kept small
 // so one run takes milliseconds), then x, y, scope (4 bytes), player and the
 // board. Byte 0 from 0xe0 up gives four more bytes of unplayable size (0, a
-// negative one, or one above 46340); the call then gets no board at all and
+// negative one, or one above LANTHOR_MAX_SIZE); the call then gets no board at all and
 // must answer -1 without reading it.
 #include <cstddef>
 #include <cstdint>

@@ -18,6 +18,7 @@
 #include <limits>
 #include <vector>
 
+#include "lanthor_f32.h"
 namespace lanthor_fuzz {
 
 // A failed property: print it and abort, so libFuzzer keeps the input as a
@@ -151,7 +152,7 @@ inline std::size_t cells_for(int32_t size) {
 // null here. `max_size` bounds the coordinates, as for playable boards.
 template <typename EntryPoint>
 void check_unplayable_size(input& in, int32_t max_size, EntryPoint entry_point) {
-    constexpr int32_t largest_playable_size = 46340;
+    constexpr int32_t largest_playable_size = LANTHOR_MAX_SIZE;
     int32_t size = in.any_int32();
     if (size > 0 && size <= largest_playable_size) {
         size += largest_playable_size;

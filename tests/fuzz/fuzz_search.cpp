@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int32_t max_fuzzed_size = 19;
-constexpr int32_t score_bound = 2000000;
+constexpr int32_t score_bound = LANTHOR_SCORE_BOUND;
 constexpr int32_t leaf_depth = 4;
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/constants.h"
 #include "lanthor_test/board_rows.h"
 #include "referee/game_end.h"
 
@@ -135,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Referee, SizesWithoutCellsAreFull) {
     const int32_t cell = 0;
-    for (int32_t size : {0, -1, -9, 46341, int32_t{-2147483647 - 1}}) {
+    for (int32_t size : {0, -1, -9, lanthor::max_board_size + 1, int32_t{-2147483647 - 1}}) {
         EXPECT_EQ(lanthor::check_game_end(&cell, size, 0, 0, 1), game_status::board_full) << size;
     }
 }

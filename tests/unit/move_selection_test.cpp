@@ -16,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "board/constants.h"
 #include "board/wrapping.h"
 #include "lanthor_test/board_rows.h"
 #include "oracle.h"
@@ -70,7 +71,8 @@ TEST(MoveChoice, UnplayableSizesAnswerMinusOne) {
     // The board is never read for these sizes; one cell stands in for it.
     int32_t cell = 0;
     draws = 0;
-    for (int32_t size : {0, -1, -15, int32_t{-2147483647 - 1}, 46341, 65536, 2147483647}) {
+    for (int32_t size :
+         {0, -1, -15, int32_t{-2147483647 - 1}, lanthor::max_board_size + 1, 65536, 2147483647}) {
         EXPECT_EQ(lanthor::get_best_move(&cell, size, 0, 0, 9, 1, draw_zero), -1) << size;
     }
     EXPECT_EQ(draws, 0);
@@ -100,7 +102,7 @@ TEST(MoveChoice, DrawsOnceWhenThereIsACandidate) {
 }
 
 TEST(MoveChoice, ExtremeDrawsPickTheFirstAndTheLastTiedCell) {
-    // Two empty cells: both root moves score -2000000 and tie; the first one
+    // Two empty cells: both root moves score -score_bound and tie; the first one
     // enters the list because it equals the starting best.
     test_board b = board_from_rows({"X.X", "OXO", "O.O"}, 1);
     EXPECT_EQ(lanthor::get_best_move(b.data(), 3, 1, 1, 9, 1, draw_zero), 1);
@@ -387,7 +389,7 @@ TEST(RootCandidateScores, EmptyAndRefusedBoards) {
     EXPECT_EQ(lanthor::root_candidate_scores(empty.data(), 9, 4, 4, 9, 1, scores.data()), 0);
     EXPECT_EQ(scores, std::vector<int32_t>(81, lanthor::int32_min));
     // Sizes get_best_move refuses write nothing.
-    for (int32_t size : {0, -1, 46341, std::numeric_limits<int32_t>::min()}) {
+    for (int32_t size : {0, -1, lanthor::max_board_size + 1, std::numeric_limits<int32_t>::min()}) {
         int32_t cell = 7;
         EXPECT_EQ(lanthor::root_candidate_scores(&cell, size, 0, 0, 9, 1, &cell), -1) << size;
         EXPECT_EQ(cell, 7);

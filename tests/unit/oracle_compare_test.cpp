@@ -12,6 +12,7 @@
 #include "analysis/board_eval.h"
 #include "analysis/line_scan.h"
 #include "analysis/point_eval.h"
+#include "board/constants.h"
 #include "lanthor_test/board_rows.h"
 #include "oracle.h"
 #include "referee/game_end.h"
@@ -207,8 +208,8 @@ TEST(AgainstModel, SearchNode) {
         const int32_t y = static_cast<int32_t>(rng() % static_cast<uint32_t>(p.size));
         // Bounds anywhere, crossed or not: they are the caller's cells.
         std::uniform_int_distribution<int32_t> any_bound(-2500000, 2500000);
-        int32_t alpha = (n % 3 == 0) ? -2000000 : any_bound(rng);
-        int32_t beta = (n % 3 == 0) ? 2000000 : any_bound(rng);
+        int32_t alpha = (n % 3 == 0) ? -lanthor::score_bound : any_bound(rng);
+        int32_t beta = (n % 3 == 0) ? lanthor::score_bound : any_bound(rng);
         int32_t model_alpha = alpha;
         int32_t model_beta = beta;
         std::vector<int32_t> model_cells = p.cells;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "board/constants.h"
 #include "lanthor_test/board_rows.h"
 #include "search/board_position.h"
 #include "search/move_selection.h"
@@ -16,7 +17,7 @@ using lanthor_test::board_from_rows;
 using lanthor_test::empty_board;
 using lanthor_test::test_board;
 
-constexpr int32_t bound = 2000000;
+constexpr int32_t bound = lanthor::score_bound;
 
 // One move choice as get_best_move makes it, with its tie list.
 struct root_choice {
