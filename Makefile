@@ -74,7 +74,7 @@ WEB_PORT ?= 8000
 web:
 	cmake --preset emscripten
 	cmake --build --preset emscripten
-	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/emscripten/web
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/emscripten/site
 
 clean:
 	rm -rf build

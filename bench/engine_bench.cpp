@@ -24,7 +24,7 @@
 
 #include "analysis/board_eval.h"
 #include "analysis/point_eval.h"
-#include "common/command_line.h"
+#include "lanthor_cli/command_line.h"
 #include "lanthor_f32.h"
 #include "positions.h"
 #include "search/move_selection.h"
@@ -222,7 +222,7 @@ constexpr const char* usage_text =
     "  --scope N      with --once: the scope, 0 to 1000 (default 9)\n"
     "  --player P     with --once: the player to move, 1 or 2 (default 1)\n"
     "  --list         print the names of the positions and exit\n"
-    "  --signature    print the engine's behaviour signature and exit (as\n"
+    "  --signature    print the engine's behaviour signatures and exit (as\n"
     "                 lanthor-signature does)\n"
     "  --benchmark_*  Google Benchmark's own options, as --benchmark_NAME=VALUE\n"
     "                 or --benchmark_NAME VALUE\n"
@@ -233,7 +233,7 @@ constexpr const char* usage_text =
 
 [[noreturn]] void usage_error(const std::string& message) {
     std::fprintf(stderr, "lanthor-bench: %s (try --help)\n", message.c_str());
-    std::exit(lanthor::apps::exit_usage);
+    std::exit(lanthor::cli::exit_usage);
 }
 
 // Google Benchmark's flags that take no value; the others may be given as
@@ -252,7 +252,7 @@ bool benchmark_flag_alone(std::string_view name) {
 
 struct bench_command {
     std::vector<std::string> benchmark_args; // for Google Benchmark, argv[0] first
-    lanthor::apps::command_line own;
+    lanthor::cli::command_line own;
 };
 
 bench_command split_command_line(int argc, char** argv) {
@@ -273,7 +273,7 @@ bench_command split_command_line(int argc, char** argv) {
             usage_error(std::string(arg) + " needs a value");
         }
     }
-    static constexpr std::array<lanthor::apps::known_option, 8> known{{
+    static constexpr std::array<lanthor::cli::known_option, 8> known{{
         {"--once", true},
         {"--form", true},
         {"--scope", true},
@@ -284,18 +284,18 @@ bench_command split_command_line(int argc, char** argv) {
         {"--help", false, "-h"},
     }};
     cmd.own =
-        lanthor::apps::read_command_line(static_cast<int>(own_args.size()), own_args.data(), known);
+        lanthor::cli::read_command_line(static_cast<int>(own_args.size()), own_args.data(), known);
     return cmd;
 }
 
-int run_once(const lanthor::apps::command_line& line) {
+int run_once(const lanthor::cli::command_line& line) {
     const position* pos = nullptr;
     form f = form::incremental;
     int32_t scope = 9;
     int32_t player = 1;
     for (const auto& given : line.given) {
         const auto number = [&given](int64_t lo, int64_t hi) {
-            const auto value = lanthor::apps::read_option_number(given.name, given.value, lo, hi);
+            const auto value = lanthor::cli::read_option_number(given.name, given.value, lo, hi);
             if (!value.value) {
                 usage_error(value.error);
             }
@@ -304,7 +304,7 @@ int run_once(const lanthor::apps::command_line& line) {
         if (given.name == "--once") {
             pos = find_position(given.value);
             if (pos == nullptr) {
-                usage_error("no position '" + lanthor::apps::printable(given.value) +
+                usage_error("no position '" + lanthor::cli::printable(given.value) +
                             "'; --list names them");
             }
         } else if (given.name == "--form") {
@@ -312,7 +312,7 @@ int run_once(const lanthor::apps::command_line& line) {
                 std::find_if(form_names.begin(), form_names.end(),
                              [&given](const form_name& n) { return n.name == given.value; });
             if (named == form_names.end()) {
-                usage_error("--form " + lanthor::apps::printable(given.value) +
+                usage_error("--form " + lanthor::cli::printable(given.value) +
                             " is not incremental, plain, literal or root_scores");
             }
             f = named->f;
@@ -343,7 +343,7 @@ int run_once(const lanthor::apps::command_line& line) {
 
 int main(int argc, char** argv) {
     const bench_command cmd = split_command_line(argc, argv);
-    const lanthor::apps::command_line& line = cmd.own;
+    const lanthor::cli::command_line& line = cmd.own;
     if (!line.error.empty()) {
         usage_error(line.error);
     }
@@ -359,11 +359,12 @@ int main(int argc, char** argv) {
         }
     }
     if (line.has("--version")) {
-        lanthor::apps::print_version("lanthor-bench");
+        lanthor::cli::print_version("lanthor-bench");
         return 0;
     }
     if (line.has("--signature")) {
-        std::printf("%s\n", lanthor::bench::engine_signature().c_str());
+        std::printf("%s\n%s\n", lanthor::bench::engine_signature().c_str(),
+                    lanthor::bench::scaling_signature().c_str());
         return 0;
     }
     if (line.has("--list")) {
@@ -393,7 +394,7 @@ int main(int argc, char** argv) {
     register_benchmarks();
     benchmark::Initialize(&benchmark_argc, benchmark_argv.data());
     if (benchmark_argc > 1) {
-        usage_error("unknown option '" + lanthor::apps::printable(benchmark_argv[1]) + "'");
+        usage_error("unknown option '" + lanthor::cli::printable(benchmark_argv[1]) + "'");
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "analysis/board_eval.h"
+#include "board/constants.h"
+#include "board/wrapping.h"
 #include "referee/game_end.h"
 #include "search/move_selection.h"
 
@@ -54,6 +56,11 @@ struct fnv1a {
             hash *= 0x100000001b3ULL;
         }
     }
+    std::string hex() const {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+        return text;
+    }
 };
 
 struct cluster_shape {
@@ -94,6 +101,44 @@ position make_cluster(const cluster_shape& shape, uint64_t seed) {
     return pos;
 }
 
+// `count` boards of 1 to 19 cells a side, every other one holding one or two
+// stones and the rest stones of both players scattered over the whole board,
+// from 3% to two thirds full; each window centre lies somewhere on the board
+// or just off it. These are the shapes the clusters never make: stones on the
+// edges and in the corners, and a search whose own stones reach cells that
+// no stone of the board does.
+std::vector<position> make_scattered(int32_t count, uint64_t seed) {
+    uint64_t state = seed;
+    const auto next = [&state](int32_t bound) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int32_t>((state >> 33U) % static_cast<uint64_t>(bound));
+    };
+    std::vector<position> boards;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t size = 1 + next(19);
+        const int32_t percent = 3 + next(64);
+        position pos{"scattered/" + std::to_string(k),
+                     size,
+                     std::vector<int32_t>(static_cast<std::size_t>(size * size), 0),
+                     next(size + 2) - 1,
+                     next(size + 2) - 1,
+                     1};
+        if (k % 2 == 0) {
+            for (int32_t stones = 1 + next(2); stones > 0; --stones) {
+                pos.board[static_cast<std::size_t>(next(size * size))] = 1 + next(2);
+            }
+        } else {
+            for (int32_t& cell : pos.board) {
+                if (next(100) < percent) {
+                    cell = 1 + next(2);
+                }
+            }
+        }
+        boards.push_back(std::move(pos));
+    }
+    return boards;
+}
+
 } // namespace
 
 const std::vector<position>& scaling_positions() {
@@ -112,6 +157,11 @@ const std::vector<position>& scaling_positions() {
         positions.back().heavy = true;
         return positions;
     }();
+    return table;
+}
+
+const std::vector<position>& scattered_positions() {
+    static const std::vector<position> table = make_scattered(100, 7);
     return table;
 }
 
@@ -148,9 +198,49 @@ std::string engine_signature() {
                                    scope, original.player));
         }
     }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(sig.hash));
-    return text;
+    return sig.hex();
+}
+
+std::string scaling_signature() {
+    fnv1a sig;
+    std::vector<const position*> table;
+    for (const position& pos : scaling_positions()) {
+        table.push_back(&pos);
+    }
+    for (const position& pos : scattered_positions()) {
+        table.push_back(&pos);
+    }
+    for (const position* pos : table) {
+        const position& original = *pos;
+        const std::vector<int32_t> board = original.board;
+        std::vector<int32_t> ties(board.size());
+        std::vector<int32_t> scores(board.size());
+        for (int32_t scope : {wide_scope, narrow_scope}) {
+            for (int32_t player : {first_player, second_player}) {
+                std::vector<int32_t> work = board;
+                const root_scores root =
+                    score_root_moves(work.data(), original.size, original.last_x, original.last_y,
+                                     scope, player, ties.data());
+                sig.add(root.best);
+                sig.add(root.candidates);
+                sig.add(root.evaluations);
+                for (int32_t t = 0; t < root.ties; ++t) {
+                    sig.add(ties[static_cast<std::size_t>(t)]);
+                }
+                sig.add(root_candidate_scores(board.data(), original.size, original.last_x,
+                                              original.last_y, scope, player, scores.data()));
+                for (std::size_t cell = 0; cell < scores.size(); ++cell) {
+                    if (scores[cell] != int32_min) {
+                        sig.add(static_cast<int64_t>(cell));
+                        sig.add(scores[cell]);
+                    }
+                }
+                sig.add(evaluate_board(board.data(), original.size, original.last_x,
+                                       original.last_y, scope, player));
+            }
+        }
+    }
+    return sig.hex();
 }
 
 } // namespace lanthor::bench

@@ -33,9 +33,26 @@ const std::vector<position>& fixed_positions();
 // counts are equal.
 const std::vector<position>& scaling_positions();
 
+// A hundred small boards of 1 to 19 cells a side that no game makes: one or
+// two stones anywhere, or stones scattered over the whole board from 3% to
+// two thirds full, with window centres on the board or just off it. Not
+// benchmarked: they hold the incremental form to the plain one where the
+// clusters do not reach (the edges, and cells only the search's own stones
+// make candidates).
+const std::vector<position>& scattered_positions();
+
 // A hash of what the engine answers on every position of the table: the root
 // scores and tie lists for a wide and a narrow scope, the number of board
 // evaluations, and the board evaluation itself. Printed in hexadecimal.
 std::string engine_signature();
+
+// The same for the scaling table (its heavy board included) and the
+// scattered boards, for both players and both scopes: the best score, the candidate
+// count, the board evaluations and the tie list of every move choice, every
+// root candidate's score (root_candidate_scores) and the board evaluation.
+// It reaches what the fixed table misses of the incremental form: large
+// boards, edges, sparse boards, and every candidate's score, not just the
+// best. Printed in hexadecimal.
+std::string scaling_signature();
 
 } // namespace lanthor::bench

@@ -1,8 +1,10 @@
 // The engine's behaviour, pinned and cross-checked.
 //
-//   lanthor-signature           print the signature of the fixed position table
+//   lanthor-signature           print the signatures of the fixed position table
+//                               and of the scaling table, one a line
 //   lanthor-signature --forms   check that the incremental and the plain move
-//                               choice agree on every benchmark position
+//                               choice agree on every benchmark position and
+//                               the scattered boards
 //   lanthor-signature --speed   time both forms on the scaling positions
 //                               (for builds without Google Benchmark, such as
 //                               the Windows one under Wine)
@@ -15,7 +17,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "common/command_line.h"
+#include "lanthor_cli/command_line.h"
 #include "lanthor_f32.h"
 #include "positions.h"
 #include "search/move_selection.h"
@@ -32,6 +34,9 @@ int check_forms() {
         if (!pos.heavy) {
             table.push_back(&pos);
         }
+    }
+    for (const position& pos : lanthor::bench::scattered_positions()) {
+        table.push_back(&pos);
     }
     int searches = 0;
     int failures = 0;
@@ -109,27 +114,29 @@ int time_forms() {
 } // namespace
 
 int main(int argc, char** argv) {
-    static constexpr std::array<lanthor::apps::known_option, 4> known{{
+    static constexpr std::array<lanthor::cli::known_option, 4> known{{
         {"--forms"},
         {"--speed"},
         {"--version"},
         {"--help", false, "-h"},
     }};
-    const auto line = lanthor::apps::read_command_line(argc, argv, known);
+    const auto line = lanthor::cli::read_command_line(argc, argv, known);
     if (!line.error.empty() || line.given.size() > 1) {
         std::fprintf(stderr, "lanthor-signature: %s (try --help)\n",
                      line.error.empty() ? "one option at a time" : line.error.c_str());
-        return lanthor::apps::exit_usage;
+        return lanthor::cli::exit_usage;
     }
     if (line.has("--help")) {
         std::fputs("usage: lanthor-signature [--forms | --speed | --version | --help]\n"
                    "\n"
-                   "Without an option it prints the hash of the engine's answers on the fixed\n"
-                   "position table, which the tests compare with tests/engine_signature.txt.\n"
+                   "Without an option it prints two hashes of the engine's answers, on the fixed\n"
+                   "position table and on the scaling table, which the tests compare with\n"
+                   "tests/engine_signature.txt.\n"
                    "\n"
                    "Options:\n"
                    "  --forms        check that the incremental and the plain move choice agree\n"
-                   "                 on every benchmark position (exit status 1 if not)\n"
+                   "                 on the benchmark positions and the scattered boards (exit\n"
+                   "                 status 1 if not)\n"
                    "  --speed        time both forms on the scaling positions (player 1)\n"
                    "  --version      print the version and exit\n"
                    "  --help, -h     print this text and exit\n",
@@ -137,7 +144,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (line.has("--version")) {
-        lanthor::apps::print_version("lanthor-signature");
+        lanthor::cli::print_version("lanthor-signature");
         return 0;
     }
     if (line.has("--forms")) {
@@ -146,6 +153,7 @@ int main(int argc, char** argv) {
     if (line.has("--speed")) {
         return time_forms();
     }
-    std::printf("%s\n", lanthor::bench::engine_signature().c_str());
+    std::printf("%s\n%s\n", lanthor::bench::engine_signature().c_str(),
+                lanthor::bench::scaling_signature().c_str());
     return 0;
 }

@@ -73,7 +73,7 @@ def timing(build):
 
 def sizes(build):
     rows = []
-    wasm = ROOT / "build" / "emscripten" / "web" / "lanthor" / "lanthor_f32.wasm"
+    wasm = ROOT / "build" / "emscripten" / "site" / "lanthor" / "lanthor_f32.wasm"
     if wasm.exists():
         data = wasm.read_bytes()
         rows.append(["`lanthor_f32.wasm` (`cmake --build --preset emscripten`)",

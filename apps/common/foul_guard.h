@@ -1,40 +1,39 @@
-// The first player's fouls, and the engine's best move without one.
+// The engine's move as the host programs play it, with the first player's
+// fouls kept out.
 //
 // The first player loses at once by an overline, a double three or a double
 // four. The engine does not rule those cells out: it scores every cell by
 // the position four stones ahead, and now and then a foul comes out on top
-// while plenty of other cells are free. The host programs therefore check
-// the engine's answer with the referee when they play the first player, and
-// when it is a foul while some empty cell is not, they play the engine's own
-// best choice among the cells that are not fouls. The library's
-// get_best_move itself stays as it is; --pure turns the check off.
-//
-// The choice comes from the engine's own root scores: the move choice's root
-// loop is run again through the exported search and candidate test, cell by
-// cell in index order with one pair of bounds shared by every search,
-// exactly as get_best_move runs it, foul cells included; the foul cells are
-// left out only when the best score is looked for. Leaving them out of the
-// loop instead would change the scores of the other cells whenever a foul
-// cell is the first candidate, because the first root search is the only
-// one that looks at every reply and the bounds it leaves make every later
-// search follow a single line: the answer could then be a cell the engine
-// scored below another legal one. Asking the engine again with a stone
-// blocking the foul cell would change the position all the other cells are
-// judged in. Scoring once and dropping the fouls from the choice keeps every
-// legal cell's score exactly the engine's, so the answer is always a cell
-// the engine scored at least as high as any other cell without a foul.
+// while plenty of other cells are free. So the host programs ask the engine
+// for its root scores (lanthor_root_scores) rather than for one cell, and
+// draw the cell themselves:
+//   1. the engine's own choice, a uniform draw among its best-scored cells,
+//      which are exactly get_best_move's tie list;
+//   2. for the first player under foul_policy::avoid, when that cell is a
+//      foul: a uniform draw among the best-scored candidates that are not
+//      fouls (by check_game_end on the game's whole board);
+//   3. when every candidate is a foul: the empty cell without a foul that
+//      the engine's point evaluation scores highest;
+//   4. when every empty cell is a foul: the engine's choice after all.
+// Each legal cell of the best legal score is played with the same chance,
+// as when get_best_move's answer was checked and replaced. Scoring once and
+// leaving the fouls out of the choice only keeps every legal cell's score
+// exactly the engine's: taking a foul cell out of the root loop, or asking
+// again with a stone on it, would change the bounds or the position every
+// other cell is judged in.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <vector>
+
+#include "game_record.h"
+#include "lanthor_f32.h"
 
 namespace lanthor::apps {
 
 enum class foul_policy {
     avoid, // the first player plays no foul while some empty cell is not one
-    pure,  // the engine's answer, unchanged
+    pure,  // the engine's choice, unchanged
 };
 
 // "an overline", "a double three" or "a double four" for a foul status of
@@ -46,57 +45,70 @@ const char* foul_name(int32_t status);
 // move that makes exactly five wins and is never a foul.
 int32_t first_player_foul(const int32_t* board, int32_t size, int32_t cell);
 
-// One root cell of a move choice and the score the engine gives it.
-struct root_score {
-    int32_t cell;
-    int32_t score;
-};
-
-// The root loop of get_best_move, through the exported operations: every
-// empty candidate cell in index order, the player's stone put there and the
-// search run below it with the bounds shared across the whole loop. The
-// board is changed during the call and restored before it returns.
-std::vector<root_score> score_root_moves(int32_t* board, int32_t size, int32_t x, int32_t y,
-                                         int32_t scope, int32_t player);
-
 // Picks one of `count` tied cells (count >= 1): an index below count.
 using tie_pick = uint32_t (*)(uint32_t count);
 
 // A uniform pick from a generator seeded once per process by the operating
-// system, like the engine's own tie-break.
+// system.
 uint32_t random_tie_pick(uint32_t count);
-
-// True for a cell (of the board the scores were made on) that is a foul.
-using foul_test = std::function<bool(int32_t cell)>;
-
-// The best-scored root cell that is not a foul, ties broken by `pick`;
-// nullopt when every root cell is a foul.
-std::optional<int32_t> best_without_foul(const std::vector<root_score>& scores,
-                                         const foul_test& is_foul, tie_pick pick);
 
 // The last resort when every candidate cell is a foul: among the empty cells
 // that are not fouls, the one the engine's point evaluation scores highest
 // for the first player; nullopt when every empty cell is a foul.
 std::optional<int32_t> best_point_without_foul(const int32_t* board, int32_t size, tie_pick pick);
 
-// A whole-board move with the policy applied.
+// A square of the game's board that the engine gets as a board of its own;
+// an edge equal to the board's size is the whole board.
+struct board_window {
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t edge = 0;
+};
+
+// One move asked of the engine.
+struct move_request {
+    int32_t* board = nullptr; // the game's board: lent, as it was when the call returns
+    int32_t size = 0;
+    board_window window; // what the engine is given of it
+    point focus{};       // the engine's centre of evaluation, in the window
+    int32_t scope = LANTHOR_WHOLE_SCOPE;
+    int32_t player = first_player;
+};
+
+// Where the cell played comes from (the steps at the top of this file).
+enum class move_source {
+    engine,     // 1: the engine's own choice
+    best_legal, // 2: its best-scored cells without a foul
+    best_point, // 3: the point evaluation
+};
+
+// A score and how many cells share it.
+struct score_tie {
+    int32_t score = LANTHOR_SCORE_MIN;
+    int32_t cells = 0; // 0: no scores (an empty board, or none could be had)
+};
+
+// A move with the policy applied. Cells are cells of the game's board.
 struct guarded_move {
     int32_t cell = -1;        // the move to play; -1 when there is none
-    int32_t engine_cell = -1; // what get_best_move answered
-    int32_t engine_foul = 0;  // the foul that answer would have been, 0 if none
+    int32_t engine_cell = -1; // the engine's own choice
+    int32_t engine_foul = 0;  // the foul that choice would be (checked only when guarded)
+    move_source source = move_source::engine;
+    score_tie engine_best; // the engine's best score and its tie list's length
+    score_tie played;      // the same for the cells the move was drawn from
     bool replaced() const { return cell != engine_cell; }
 };
 
-// get_best_move, and for the first player under foul_policy::avoid the
-// check and the replacement described above.
+// The engine's move for `request.player` from one lanthor_root_scores call,
+// and for the first player under foul_policy::avoid the steps above. When
+// the engine gives no scores (an empty or full window, or no memory for
+// them) its move is get_best_move's answer. Fouls are always judged on the
+// whole board: a window's edge can cut an overline down to a five.
+guarded_move guarded_best_move(const move_request& request, foul_policy policy,
+                               tie_pick pick = random_tie_pick);
+
+// The same on the whole board, centred on (x, y).
 guarded_move guarded_best_move(int32_t* board, int32_t size, int32_t x, int32_t y, int32_t scope,
                                int32_t player, foul_policy policy, tie_pick pick = random_tie_pick);
-
-// When the engine's answer `engine_cell` on the whole board is a foul for
-// the first player: the cell to play instead (the engine's best without a
-// foul on this board and scope, else the best point without one), or
-// nullopt when every empty cell is a foul. The board is restored.
-std::optional<int32_t> replacement_for_foul(int32_t* board, int32_t size, int32_t x, int32_t y,
-                                            int32_t scope, tie_pick pick);
 
 } // namespace lanthor::apps

@@ -11,18 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "lanthor_f32.h"
+
 namespace lanthor::apps {
 
-inline constexpr int32_t empty_cell = 0;
-inline constexpr int32_t first_player = 1;
-inline constexpr int32_t second_player = 2;
+// The engine's own values, from its header.
+inline constexpr int32_t empty_cell = LANTHOR_EMPTY_CELL;
+inline constexpr int32_t first_player = LANTHOR_FIRST_PLAYER;
+inline constexpr int32_t second_player = LANTHOR_SECOND_PLAYER;
 
-// The engine's scope for a whole-board evaluation: any scope of 6 or more
-// evaluates every cell, 5 or less only the 3 x 3 block around the last move.
-inline constexpr int32_t full_scope = 100;
+// The engine's scope for a whole-board evaluation: any scope above
+// LANTHOR_NARROW_SCOPE evaluates every cell, that scope or less only the
+// 3 x 3 block around the last move.
+inline constexpr int32_t full_scope = LANTHOR_WHOLE_SCOPE;
 
 inline constexpr int32_t opponent_of(int32_t player) {
-    return 3 - player;
+    return first_player + second_player - player;
 }
 
 struct point {

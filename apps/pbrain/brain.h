@@ -23,14 +23,11 @@ std::vector<std::string> handle_line(brain_state& state, std::string_view line);
 
 class session {
 public:
-    // `costs`, `rescoring_costs`: what the engine and the foul guard's
-    // rescoring are known to cost, for a session that should not measure
-    // them again (the fuzzer starts thousands of sessions).
-    explicit session(brain_options options = {}, cost_table costs = {},
-                     cost_table rescoring_costs = {}) {
+    // `costs`: what the engine is known to cost, for a session that should
+    // not measure it again (the fuzzer starts thousands of sessions).
+    explicit session(brain_options options = {}, cost_table costs = {}) {
         state_.options = options;
         state_.costs = std::move(costs);
-        state_.rescoring_costs = std::move(rescoring_costs);
     }
 
     // The next bytes of input; answers every output line they cause.
@@ -39,10 +36,7 @@ public:
     std::vector<std::string> finish();
 
     // Measures the engine for the time guard (see time_guard.h).
-    void calibrate() {
-        pbrain::calibrate(state_.costs);
-        pbrain::calibrate_rescoring(state_.rescoring_costs);
-    }
+    void calibrate() { pbrain::calibrate(state_.costs); }
 
     bool ended() const { return state_.ended; }
     const brain_state& state() const { return state_; }

@@ -31,7 +31,7 @@ struct brain_options {
     apps::foul_policy fouls = apps::foul_policy::avoid;
     // Diagnostics go here when set (stderr with --verbose); never stdout.
     std::ostream* log = nullptr;
-    // Breaks ties among the foul guard's best cells.
+    // Breaks ties among the engine's best cells, and the foul guard's.
     apps::tie_pick pick = apps::random_tie_pick;
 };
 
@@ -74,11 +74,9 @@ struct brain_state {
     bool ended = false;
     // When the line being answered arrived: a move's time runs from here.
     std::chrono::steady_clock::time_point line_started;
-    // What the engine has cost in this process, for the time guard, and
-    // what the foul guard's rescoring of the root has. They outlive games:
-    // the machine and the engine stay the same.
+    // What the engine has cost in this process, for the time guard. It
+    // outlives games: the machine and the engine stay the same.
     cost_table costs;
-    cost_table rescoring_costs;
 };
 
 } // namespace lanthor::pbrain

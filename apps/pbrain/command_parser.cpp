@@ -3,11 +3,11 @@
 #include <array>
 #include <utility>
 
-#include "common/text.h"
+#include "lanthor_cli/text.h"
 
 namespace lanthor::pbrain {
 
-using apps::parse_decimal;
+using cli::parse_decimal;
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "common/text.h"
+#include "lanthor_cli/text.h"
 
 namespace lanthor::pbrain {
 
-using apps::printable;
-using apps::trim;
+using cli::printable;
+using cli::trim;
 
 enum class command_kind {
     start,     // START n

@@ -135,17 +135,18 @@ void reply_with_move(brain_state& state, reply_lines& out) {
     if (state.options.log != nullptr) {
         *state.options.log << describe_move(state, report) << '\n';
     }
-    if (report.cell == -1) {
+    const int32_t cell = report.move.cell;
+    if (cell == -1) {
         out.push_back("ERROR no move left");
         return;
     }
-    if (!game.is_empty_cell(report.cell)) {
-        out.push_back("ERROR the engine answered cell " + std::to_string(report.cell) +
+    if (!game.is_empty_cell(cell)) {
+        out.push_back("ERROR the engine answered cell " + std::to_string(cell) +
                       ", which is not an empty cell of the board");
         return;
     }
-    game.play(report.cell);
-    out.push_back(coord_text(game.point_of(report.cell)));
+    game.play(cell);
+    out.push_back(coord_text(game.point_of(cell)));
 }
 
 void command_start(brain_state& state, std::string_view args, reply_lines& out) {

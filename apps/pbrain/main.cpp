@@ -11,14 +11,15 @@
 
 #include "brain.h"
 #include "command_parser.h"
-#include "common/command_line.h"
+#include "lanthor_cli/command_line.h"
 #include "lanthor_f32.h"
 
 namespace {
 
 namespace apps = lanthor::apps;
+namespace cli = lanthor::cli;
 
-constexpr std::array<apps::known_option, 5> known_options{{
+constexpr std::array<cli::known_option, 5> known_options{{
     {"--scope", true},
     {"--pure"},
     {"--verbose"},
@@ -41,25 +42,27 @@ void print_help() {
                 "restrictions: exactly five wins; overline, double three and double four lose.\n"
                 "\n"
                 "Options:\n"
-                "  --scope N    evaluation scope passed to the engine (default 100: the whole\n"
-                "               board; 5 or less: the 3x3 block around the last move only)\n"
+                "  --scope N    evaluation scope passed to the engine (default %d: the whole\n"
+                "               board; %d or less: the 3x3 block around the last move only)\n"
                 "  --pure       answer exactly what the engine answers, even a foul; without it\n"
                 "               the brain as first player plays the engine's best cell that is\n"
                 "               not a foul whenever there is one\n"
                 "  --verbose    one line per move on standard error: its time against the\n"
-                "               budget, the scope and board part the engine got, and any foul\n"
-                "               the brain avoided\n"
+                "               budget, the scope and board part the engine got, the best\n"
+                "               score and how many cells tied for it, and any foul the brain\n"
+                "               avoided\n"
                 "  --version    print the version and exit\n"
                 "  --help, -h   print this text and exit\n"
                 "\n"
                 "Exit codes: 0 after END or the end of input, 2 for a bad command line.\n",
                 LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR, LANTHOR_VERSION_PATCH,
-                lanthor::pbrain::min_board_size, lanthor::pbrain::max_board_size);
+                lanthor::pbrain::min_board_size, lanthor::pbrain::max_board_size,
+                lanthor::pbrain::full_scope, LANTHOR_NARROW_SCOPE);
 }
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "pbrain-lanthor: %s (try --help)\n", message.c_str());
-    return apps::exit_usage;
+    return cli::exit_usage;
 }
 
 void print_lines(const std::vector<std::string>& lines) {
@@ -73,19 +76,19 @@ void print_lines(const std::vector<std::string>& lines) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const apps::command_line line = apps::read_command_line(argc, argv, known_options);
+    const cli::command_line line = cli::read_command_line(argc, argv, known_options);
     if (const auto done =
-            apps::answer_common_options(line, "pbrain-lanthor", usage_error, print_help)) {
+            cli::answer_common_options(line, "pbrain-lanthor", usage_error, print_help)) {
         return *done;
     }
     lanthor::pbrain::brain_options options;
-    for (const apps::given_option& option : line.given) {
+    for (const cli::given_option& option : line.given) {
         if (option.name == "--verbose") {
             options.log = &std::cerr;
         } else if (option.name == "--pure") {
             options.fouls = apps::foul_policy::pure;
         } else if (option.name == "--scope") {
-            const auto scope = apps::read_option_number(option.name, option.value, 0, INT32_MAX);
+            const auto scope = cli::read_option_number(option.name, option.value, 0, INT32_MAX);
             if (!scope.value) {
                 return usage_error(scope.error);
             }

@@ -1,5 +1,5 @@
-// The brain's move: the time guard's plan, the engine's answer on that
-// plan's board, and, as the first player, the foul guard.
+// The brain's move: the time guard's plan, and the engine's choice on that
+// plan's board with, as the first player, the foul guard.
 #pragma once
 
 #include <chrono>
@@ -8,21 +8,16 @@
 #include <string>
 
 #include "brain_state.h"
+#include "common/foul_guard.h"
 
 namespace lanthor::pbrain {
 
 struct move_report {
-    int32_t cell = -1;        // the board cell to play; -1: the engine found none
-    move_plan plan;           // where the engine's answer came from
-    int32_t engine_cell = -1; // the engine's answer as a board cell
-    int32_t engine_foul = 0;  // the foul that answer would have been, 0 none
-    // Set when the foul guard chose another cell: the plan its scores came
-    // from, or nullopt for the last resort of the point evaluation.
-    std::optional<move_plan> replacement;
-    bool replaced = false;
+    apps::guarded_move move;         // the move and how it was chosen, cells of the board
+    move_plan plan;                  // the board part and scope the engine got
     std::optional<double> budget_ns; // nullopt: nothing limits the move
     double elapsed_ns = 0;
-    double engine_ns = 0; // the get_best_move call alone
+    double engine_ns = 0; // the engine call and the foul guard
 };
 
 // Chooses the brain's move for the side to move (the brain's colour) in
@@ -32,7 +27,8 @@ struct move_report {
 move_report choose_move(brain_state& state, std::chrono::steady_clock::time_point started);
 
 // One line for --verbose: the move, its time against the budget, the level
-// it was chosen at, and the foul guard's replacement if there was one.
+// it was chosen at, the engine's best score and how many cells tied for it,
+// and the foul guard's replacement if there was one.
 std::string describe_move(const brain_state& state, const move_report& report);
 
 // "whole board, scope 100" or "22x22 window at 9,4, scope 100".

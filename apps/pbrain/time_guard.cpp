@@ -7,8 +7,6 @@
 #include "lanthor_f32.h"
 #include "lanthor_f32_ops.h"
 
-#include "common/foul_guard.h"
-
 namespace lanthor::pbrain {
 
 namespace {
@@ -109,55 +107,26 @@ std::optional<double> cost_table::predict_ns(int32_t edge, int32_t scope,
     return per_candidate->ns * premium * static_cast<double>(candidates + 1);
 }
 
-namespace {
-
-// The fixed position both calibrations run on, with its candidates.
-struct calibration_position {
-    apps::game_record game{calibration_size};
-    apps::point focus{};
-    int32_t candidates = 0;
-
-    calibration_position() {
-        for (const apps::point p : calibration_stones) {
-            game.play(game.cell_of(p));
-        }
-        candidates = candidate_map(game.board_data(), calibration_size).total();
-        focus = game.focus();
+void calibrate(cost_table& costs) {
+    apps::game_record game(calibration_size);
+    for (const apps::point p : calibration_stones) {
+        game.play(game.cell_of(p));
     }
-};
-
-template <typename Call>
-void measure_both_scopes(cost_table& costs, calibration_position& position, Call&& call) {
+    const int32_t candidates = candidate_map(game.board_data(), calibration_size).total();
+    const apps::point focus = game.focus();
+    std::vector<int32_t> scores(static_cast<std::size_t>(game.cell_count()));
     for (const int32_t scope : {apps::full_scope, narrow_scope}) {
         const auto started = std::chrono::steady_clock::now();
-        call(scope);
+        lanthor_root_scores(game.board_data(), calibration_size, focus.x, focus.y, scope,
+                            game.to_move(), scores.data());
         const std::chrono::duration<double, std::nano> elapsed =
             std::chrono::steady_clock::now() - started;
-        costs.record(calibration_size, scope, position.candidates, elapsed.count());
+        costs.record(calibration_size, scope, candidates, elapsed.count());
     }
-}
-
-} // namespace
-
-void calibrate(cost_table& costs) {
-    calibration_position position;
-    measure_both_scopes(costs, position, [&position](int32_t scope) {
-        get_best_move(position.game.board_data(), calibration_size, position.focus.x,
-                      position.focus.y, scope, position.game.to_move());
-    });
-}
-
-void calibrate_rescoring(cost_table& costs) {
-    calibration_position position;
-    measure_both_scopes(costs, position, [&position](int32_t scope) {
-        apps::score_root_moves(position.game.board_data(), calibration_size, position.focus.x,
-                               position.focus.y, scope, position.game.to_move());
-    });
 }
 
 candidate_map::candidate_map(const int32_t* board, int32_t size) : size_(size) {
-    // The reach of the candidate test, as lanthor_f32_ops.h states it.
-    constexpr int32_t reach = 2;
+    constexpr int32_t reach = LANTHOR_CANDIDATE_REACH;
     std::vector<bool> seen(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
     std::vector<int32_t> found;
     for (int32_t stone = 0; stone < size * size; ++stone) {

@@ -1,14 +1,16 @@
 // Keeping a move inside the manager's time.
 //
-// What a move costs: get_best_move runs one search below each root candidate
-// (an empty cell with a stone within two cells), every search scans the board
-// for candidates, and at the whole-board scope every leaf evaluates every
-// cell. So a move costs about (root candidates + 1) times a cost per
-// candidate that grows with the board's area and with how crowded it is. The
-// guard measures that cost per candidate in the running process, for every
-// board edge and scope it has run the engine at: once at start-up on a fixed
-// position, then on every move, so it follows the machine, the build and the
-// engine's own speed rather than a figure written here.
+// What a move costs: the engine runs one search below each root candidate
+// (an empty cell with a stone within LANTHOR_CANDIDATE_REACH cells), every
+// search scans the board for candidates, and at the whole-board scope every
+// leaf evaluates every cell. So a move costs about (root candidates + 1)
+// times a cost per candidate that grows with the board's area and with how
+// crowded it is. A move is one lanthor_root_scores call, the foul guard's
+// choice included (apps/common/foul_guard.h), so one cost model covers every
+// move. The guard measures that cost per candidate in the running process,
+// for every board edge and scope it has run the engine at: once at start-up
+// on a fixed position, then on every move, so it follows the machine, the
+// build and the engine's own speed rather than a figure written here.
 //
 // Before a move it predicts the cost of each level, best first, and plays
 // the first that fits the turn with a safety margin:
@@ -44,12 +46,13 @@
 #include <vector>
 
 #include "common/game_record.h"
+#include "lanthor_f32.h"
 
 namespace lanthor::pbrain {
 
-// The library evaluates the 3 x 3 block around (x, y) alone at scope 5 or
-// less; that is the cheap fallback.
-inline constexpr int32_t narrow_scope = 5;
+// The library evaluates the 3 x 3 block around (x, y) alone at this scope
+// or less; that is the cheap fallback.
+inline constexpr int32_t narrow_scope = LANTHOR_NARROW_SCOPE;
 
 // A move may take at most this part of the match time left, so that the
 // clock never runs out however long the game goes on.
@@ -128,22 +131,16 @@ private:
     std::map<std::pair<int32_t, bool>, double> ns_; // (edge, narrow) -> ns per candidate
 };
 
-// Runs the engine on a fixed 15 x 15 position at both scopes and records
-// what it cost, so that the first real move already has a measurement.
+// Runs the engine's root scoring on a fixed 15 x 15 position at both scopes
+// and records what it cost, so that the first real move already has a
+// measurement.
 void calibrate(cost_table& costs);
 
-// The same for the foul guard's rescoring of the root (apps/common/
-// foul_guard.h), which runs the move choice's root loop through the exported
-// search: that form scores every leaf in full, far dearer than the engine's
-// own move choice, so it has a cost table of its own.
-void calibrate_rescoring(cost_table& costs);
-
 // The empty cells the engine tries at the root, by its own candidate test.
-// A candidate has a stone within two columns and two rows
-// (lanthor_f32_ops.h), so only the 5 x 5 blocks around the stones are
-// looked at, each cell there confirmed by the exported is_candidate: on a
-// big board with few stones that is a small part of the cost of testing
-// every cell.
+// A candidate has a stone within LANTHOR_CANDIDATE_REACH columns and rows,
+// so only the blocks of that reach around the stones are looked at, each
+// cell there confirmed by the exported is_candidate: on a big board with few
+// stones that is a small part of the cost of testing every cell.
 class candidate_map {
 public:
     candidate_map(const int32_t* board, int32_t size);

@@ -6,8 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "common/command_line.h"
-#include "common/text.h"
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "lanthor_cli/command_line.h"
+#include "lanthor_cli/text.h"
 #include "lanthor_f32.h"
 #include "sgf.h"
 #include "terminal_game.h"
@@ -15,9 +19,10 @@
 namespace {
 
 namespace apps = lanthor::apps;
+namespace cli = lanthor::cli;
 namespace play = lanthor::play;
 
-constexpr std::array<apps::known_option, 10> known_options{{
+constexpr std::array<cli::known_option, 11> known_options{{
     {"--human", true},
     {"--size", true},
     {"--scope", true},
@@ -26,6 +31,7 @@ constexpr std::array<apps::known_option, 10> known_options{{
     {"--auto"},
     {"--quiet"},
     {"--pure"},
+    {"--show-fouls"},
     {"--version"},
     {"--help", false, "-h"},
 }};
@@ -41,32 +47,42 @@ void print_help() {
         "with five or more.\n"
         "\n"
         "Moves are typed one per line, as a column letter and a row number (h8, with\n"
-        "row 1 at the top) or as 0-based x,y (7,7 is h8). Commands: undo, new, hint,\n"
-        "save FILE, help, quit; after a game ends, undo takes back the last move and\n"
-        "new starts another. Moves may come from a pipe; the end of input ends the\n"
-        "program.\n"
+        "row 1 at the top) or as 0-based x,y (7,7 is h8). Commands: undo, new [N] [x|o],\n"
+        "hint, analysis, fouls, save [FILE], help, quit; undo takes back your last move\n"
+        "and the engine's reply to it, if it made one, after a game ends too. Moves\n"
+        "may come from a pipe; the end of input ends the program.\n"
         "\n"
         "Options:\n"
         "  --human first|second  your side (default first: you play X)\n"
         "  --size N              board size, %d to %d (default %d)\n"
         "  --scope N             engine evaluation scope (default %d: the whole board;\n"
-        "                        5 or less: the 3x3 block around the last move)\n"
+        "                        %d or less: the 3x3 block around the last move)\n"
         "  --auto                the engine plays both sides\n"
         "  --moves N             stop after N moves in all\n"
         "  --load FILE           replay the moves of an SGF file first (its size is the\n"
         "                        board's), then play on from there\n"
-        "  --quiet               print the moves and the verdict only: no boards, no\n"
-        "                        prompts\n"
+        "  --quiet               print the moves, the final board and the verdict only:\n"
+        "                        no other boards, no prompts\n"
         "  --pure                the engine plays its first choice even when that is a\n"
         "                        foul; without it, as X it plays its best cell that is not\n"
         "                        a foul whenever there is one\n"
+        "  --show-fouls          mark with ! the cells where X may not play, on every\n"
+        "                        board drawn with X to move\n"
         "  --version             print the version and exit\n"
         "  --help, -h            print this text and exit\n"
         "\n"
         "Exit codes: 0 the game was finished (a win, a foul or a full board), 1 it was\n"
         "left unfinished (quit, end of input, the --moves limit), 2 bad arguments.\n",
         LANTHOR_VERSION_MAJOR, LANTHOR_VERSION_MINOR, LANTHOR_VERSION_PATCH, play::min_board_size,
-        play::max_board_size, play::default_board_size, play::full_scope);
+        play::max_board_size, play::default_board_size, play::full_scope, LANTHOR_NARROW_SCOPE);
+}
+
+bool stdout_is_terminal() {
+#ifdef _WIN32
+    return false; // a Windows console paints ANSI colours only when asked to: plain marks there
+#else
+    return ::isatty(STDOUT_FILENO) == 1;
+#endif
 }
 
 int usage_error(const std::string& message) {
@@ -74,24 +90,19 @@ int usage_error(const std::string& message) {
     return play::exit_bad_arguments;
 }
 
-// The moves of an SGF file, replayed by the referee: nothing after a
-// verdict, so that a record cannot make a game go on past its end.
+// The moves of an SGF file, replayed by the referee.
 std::string load_game(const std::string& path, play::play_options& options) {
     std::string error;
     const auto text = play::read_small_file(path, play::max_sgf_bytes, error);
     if (!text) {
         return error;
     }
-    const play::sgf_result read = play::from_sgf(*text, play::min_board_size, play::max_board_size);
+    const play::sgf_result read = play::load_sgf(*text, play::min_board_size, play::max_board_size);
     if (!read.game) {
-        return apps::printable(path) + ": " + read.error;
+        return cli::printable(path) + ": " + read.error;
     }
     apps::game_record game(read.game->size);
     for (const apps::point p : read.game->moves) {
-        if (!game.no_stones() && apps::game_over(game.verdict())) {
-            return apps::printable(path) + ": the game ended after move " +
-                   std::to_string(game.moves().size()) + ", but the record goes on";
-        }
         game.play(game.cell_of(p));
     }
     options.size = read.game->size;
@@ -103,9 +114,9 @@ std::string load_game(const std::string& path, play::play_options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const apps::command_line line = apps::read_command_line(argc, argv, known_options);
+    const cli::command_line line = cli::read_command_line(argc, argv, known_options);
     if (const auto done =
-            apps::answer_common_options(line, "lanthor-play", usage_error, print_help)) {
+            cli::answer_common_options(line, "lanthor-play", usage_error, print_help)) {
         return *done;
     }
     if (line.has("--auto") && line.has("--human")) {
@@ -117,23 +128,25 @@ int main(int argc, char** argv) {
     }
 
     play::play_options options;
-    for (const apps::given_option& option : line.given) {
+    for (const cli::given_option& option : line.given) {
         const auto number = [&option](int64_t low, int64_t high) {
-            return apps::read_option_number(option.name, option.value, low, high);
+            return cli::read_option_number(option.name, option.value, low, high);
         };
-        std::optional<apps::option_number> value;
+        std::optional<cli::option_number> value;
         if (option.name == "--auto") {
             options.auto_play = true;
         } else if (option.name == "--quiet") {
             options.quiet = true;
+        } else if (option.name == "--show-fouls") {
+            options.show_fouls = true;
         } else if (option.name == "--pure") {
             options.fouls = apps::foul_policy::pure;
         } else if (option.name == "--human") {
             if (option.value != "first" && option.value != "second") {
                 return usage_error("--human takes first or second, not '" +
-                                   apps::printable(option.value) + "'");
+                                   cli::printable(option.value) + "'");
             }
-            options.human = option.value == "first" ? apps::first_player : apps::second_player;
+            options.human = option.value == "first" ? LANTHOR_FIRST_PLAYER : LANTHOR_SECOND_PLAYER;
         } else if (option.name == "--size") {
             value = number(play::min_board_size, play::max_board_size);
             options.size = static_cast<int32_t>(value->value.value_or(0));
@@ -148,12 +161,13 @@ int main(int argc, char** argv) {
             return usage_error(value->error);
         }
     }
-    for (const apps::given_option& option : line.given) {
+    for (const cli::given_option& option : line.given) {
         if (option.name == "--load") {
             if (const std::string error = load_game(option.value, options); !error.empty()) {
                 return usage_error(error);
             }
         }
     }
+    options.colour = play::colour_wanted(stdout_is_terminal());
     return play::run_game(std::cin, std::cout, options);
 }

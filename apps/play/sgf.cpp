@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <utility>
 
 #ifdef _WIN32
 #include <io.h>
@@ -14,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-#include "common/text.h"
+#include "lanthor_cli/text.h"
 #include "lanthor_f32.h"
 
 namespace lanthor::play {
@@ -206,14 +207,44 @@ const property* find(const sgf_node& node, std::string_view ident) {
 }
 
 std::optional<int32_t> size_value(std::string_view text) {
-    const auto value = apps::parse_decimal(apps::trim(text), 999);
+    const auto value = cli::parse_decimal(cli::trim(text), 999);
     if (!value) {
         return std::nullopt;
     }
     return static_cast<int32_t>(*value);
 }
 
+sgf_result refused(sgf_fault fault, std::string why) {
+    return {std::nullopt, std::move(why), fault};
+}
+
 } // namespace
+
+const char* sgf_fault_name(sgf_fault fault) {
+    switch (fault) {
+    case sgf_fault::none:
+        return "none";
+    case sgf_fault::syntax:
+        return "syntax";
+    case sgf_fault::game_type:
+        return "game-type";
+    case sgf_fault::size:
+        return "size";
+    case sgf_fault::setup:
+        return "setup";
+    case sgf_fault::turn:
+        return "turn";
+    case sgf_fault::pass:
+        return "pass";
+    case sgf_fault::point:
+        return "point";
+    case sgf_fault::taken:
+        return "taken";
+    case sgf_fault::past_end:
+        return "past-end";
+    }
+    return "none";
+}
 
 std::string to_sgf(const game_record& game, int32_t status, const sgf_names& names) {
     std::string text =
@@ -253,12 +284,13 @@ sgf_result from_sgf(std::string_view text, int32_t min_size, int32_t max_size) {
     std::vector<sgf_node> nodes;
     sgf_reader reader(text);
     if (!reader.read(nodes)) {
-        return {std::nullopt, "not an SGF record: " + reader.error()};
+        return refused(sgf_fault::syntax, "not an SGF record: " + reader.error());
     }
     const sgf_node& root = nodes.front();
-    if (const property* gm = find(root, "GM"); gm != nullptr && apps::trim(gm->values[0]) != "4") {
-        return {std::nullopt, "not a gomoku record: GM[" + apps::printable(gm->values[0]) +
-                                  "] (this game reads GM[4])"};
+    if (const property* gm = find(root, "GM"); gm != nullptr && cli::trim(gm->values[0]) != "4") {
+        return refused(sgf_fault::game_type, "not a gomoku record: GM[" +
+                                                 cli::printable(gm->values[0]) +
+                                                 "] (this game reads GM[4])");
     }
     sgf_game game;
     game.size = default_sgf_size;
@@ -270,20 +302,21 @@ sgf_result from_sgf(std::string_view text, int32_t min_size, int32_t max_size) {
                                 ? width
                                 : size_value(std::string_view(value).substr(colon + 1));
         if (!width || !height || *width != *height) {
-            return {std::nullopt, "SZ[" + apps::printable(value) + "] is not a square board size"};
+            return refused(sgf_fault::size,
+                           "SZ[" + cli::printable(value) + "] is not a square board size");
         }
         game.size = *width;
     }
     if (game.size < min_size || game.size > max_size) {
-        return {std::nullopt, "board size " + std::to_string(game.size) + " not supported (sizes " +
-                                  std::to_string(min_size) + " to " + std::to_string(max_size) +
-                                  ")"};
+        return refused(sgf_fault::size, "board size " + std::to_string(game.size) +
+                                            " not supported (sizes " + std::to_string(min_size) +
+                                            " to " + std::to_string(max_size) + ")");
     }
     for (const sgf_node& node : nodes) {
         for (const char* setup : {"AB", "AW", "AE"}) {
             if (find(node, setup) != nullptr) {
-                return {std::nullopt,
-                        std::string("setup stones (") + setup + ") are not supported, only moves"};
+                return refused(sgf_fault::setup, std::string("setup stones (") + setup +
+                                                     ") are not supported, only moves");
             }
         }
         const property* black = find(node, "B");
@@ -294,56 +327,61 @@ sgf_result from_sgf(std::string_view text, int32_t min_size, int32_t max_size) {
         const std::size_t number = game.moves.size() + 1;
         const bool black_to_move = game.moves.size() % 2 == 0;
         if (black != nullptr && white != nullptr) {
-            return {std::nullopt, "move " + std::to_string(number) + " has both B and W"};
+            return refused(sgf_fault::turn, "move " + std::to_string(number) +
+                                                " has both B and W: one stone a move");
         }
         if ((black != nullptr) != black_to_move) {
-            return {std::nullopt, "move " + std::to_string(number) + " is " +
-                                      (black != nullptr ? "black" : "white") +
-                                      " out of turn: black moves first, then they alternate"};
+            return refused(sgf_fault::turn,
+                           "move " + std::to_string(number) + " is " +
+                               (black != nullptr ? "black" : "white") +
+                               " out of turn: black moves first, then they alternate");
         }
         const std::string& value = (black != nullptr ? black : white)->values[0];
         if (value.empty()) {
-            return {std::nullopt, "move " + std::to_string(number) +
-                                      " is a pass, which this "
-                                      "game has not"};
+            return refused(sgf_fault::pass, "move " + std::to_string(number) +
+                                                " is a pass, which this game has not");
         }
         const auto x = value.size() == 2 ? letter_value(value[0]) : std::nullopt;
         const auto y = value.size() == 2 ? letter_value(value[1]) : std::nullopt;
         if (!x || !y || *x >= game.size || *y >= game.size) {
-            return {std::nullopt, "move " + std::to_string(number) + " [" + apps::printable(value) +
-                                      "] is not a point of the board"};
+            return refused(sgf_fault::point, "move " + std::to_string(number) + " [" +
+                                                 cli::printable(value) +
+                                                 "] is not a point of the board");
         }
         for (const point& earlier : game.moves) {
             if (earlier.x == *x && earlier.y == *y) {
-                return {std::nullopt, "move " + std::to_string(number) + " [" + value +
-                                          "] is on a taken cell"}; // two letters: printable
+                // Two letters: printable as they stand.
+                return refused(sgf_fault::taken, "move " + std::to_string(number) + " [" + value +
+                                                     "] is on a taken cell");
             }
         }
         game.moves.push_back({*x, *y});
     }
-    return {game, {}};
+    return {game, {}, sgf_fault::none};
 }
 
-std::string save_new_file(const std::string& path, const std::string& text) {
-    if (path.empty()) {
-        return "save needs a file name, like save game.sgf";
+sgf_result load_sgf(std::string_view text, int32_t min_size, int32_t max_size) {
+    sgf_result read = from_sgf(text, min_size, max_size);
+    if (!read.game) {
+        return read;
     }
-    if (apps::printable(path) != path) {
-        return "a file name must not hold control characters";
-    }
-    const auto ends_with_sgf = [&path] {
-        if (path.size() < 4) {
-            return false;
+    game_record game(read.game->size);
+    for (const point p : read.game->moves) {
+        if (!game.no_stones() && apps::game_over(game.verdict())) {
+            return refused(sgf_fault::past_end, "the game ended after move " +
+                                                    std::to_string(game.moves().size()) +
+                                                    ", but the record goes on");
         }
-        std::string ending = path.substr(path.size() - 4);
-        for (char& c : ending) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        return ending == ".sgf";
-    };
-    if (!ends_with_sgf()) {
-        return "the file name must end in .sgf";
+        game.play(game.cell_of(p));
     }
+    return read;
+}
+
+namespace {
+
+// Creates `path`, which must not exist, and writes `text` to it: 0, or the
+// errno of the step that failed (EEXIST when the name is taken).
+int write_new_file(const std::string& path, const std::string& text) {
     // O_EXCL with O_CREAT fails on any existing name, a link included,
     // instead of following it.
 #ifdef _WIN32
@@ -353,39 +391,104 @@ std::string save_new_file(const std::string& path, const std::string& text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
 #endif
     if (fd < 0) {
-        return errno == EEXIST ? "it exists already; choose another name"
-                               : std::string(std::strerror(errno));
+        return errno;
     }
     std::size_t written = 0;
-    bool ok = true;
-    while (ok && written < text.size()) {
+    int failure = 0;
+    while (failure == 0 && written < text.size()) {
 #ifdef _WIN32
         const int put =
             ::_write(fd, text.data() + written, static_cast<unsigned int>(text.size() - written));
 #else
         const ssize_t put = ::write(fd, text.data() + written, text.size() - written);
 #endif
-        ok = put > 0;
-        written += ok ? static_cast<std::size_t>(put) : 0;
+        if (put > 0) {
+            written += static_cast<std::size_t>(put);
+        } else {
+            failure = put < 0 && errno != 0 ? errno : EIO;
+        }
     }
-    const std::string reason = ok ? "" : std::string(std::strerror(errno));
 #ifdef _WIN32
-    ok = ::_close(fd) == 0 && ok;
+    const bool closed = ::_close(fd) == 0;
 #else
-    ok = ::close(fd) == 0 && ok;
+    const bool closed = ::close(fd) == 0;
 #endif
-    if (!ok) {
+    if (failure == 0 && !closed) {
+        failure = errno != 0 ? errno : EIO;
+    }
+    if (failure != 0) {
         std::remove(path.c_str()); // the file is ours: it did not exist before
-        return reason.empty() ? "the file could not be written" : reason;
+    }
+    return failure;
+}
+
+bool ends_with_sgf(const std::string& path) {
+    if (path.size() < 4) {
+        return false;
+    }
+    std::string ending = path.substr(path.size() - 4);
+    for (char& c : ending) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return ending == ".sgf";
+}
+
+// Why the name cannot be saved to, before any file is touched; empty when
+// it can.
+std::string refused_name(const std::string& path) {
+    if (path.empty()) {
+        return "save needs a file name, like save game.sgf";
+    }
+    if (cli::printable(path) != path) {
+        return "a file name must not hold control characters";
+    }
+    if (!ends_with_sgf(path)) {
+        return "the file name must end in .sgf";
     }
     return {};
+}
+
+constexpr int max_numbered_files = 99;
+
+} // namespace
+
+std::string save_new_file(const std::string& path, const std::string& text) {
+    if (std::string reason = refused_name(path); !reason.empty()) {
+        return reason;
+    }
+    const int failure = write_new_file(path, text);
+    if (failure == EEXIST) {
+        return "it exists already; choose another name";
+    }
+    return failure == 0 ? "" : std::strerror(failure);
+}
+
+saved_file save_numbered_file(const std::string& stem, const std::string& text) {
+    for (int n = 1; n <= max_numbered_files; ++n) {
+        // Appended: GCC 12 warns falsely (-Wrestrict) on some operator+ chains.
+        std::string path = stem;
+        if (n > 1) {
+            path += '-';
+            path += std::to_string(n);
+        }
+        path += ".sgf";
+        if (std::string reason = refused_name(path); !reason.empty()) {
+            return {path, reason};
+        }
+        const int failure = write_new_file(path, text);
+        if (failure != EEXIST) {
+            return {path, failure == 0 ? "" : std::strerror(failure)};
+        }
+    }
+    return {stem + ".sgf", "it and the names up to -" + std::to_string(max_numbered_files) +
+                               " exist already; give a name"};
 }
 
 std::optional<std::string> read_small_file(const std::string& path, std::size_t limit,
                                            std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot open " + apps::printable(path) + ": " + std::strerror(errno);
+        error = "cannot open " + cli::printable(path) + ": " + std::strerror(errno);
         return std::nullopt;
     }
     std::string text;
@@ -393,7 +496,7 @@ std::optional<std::string> read_small_file(const std::string& path, std::size_t 
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         text.append(buffer, static_cast<std::size_t>(in.gcount()));
         if (text.size() > limit) {
-            error = apps::printable(path) + " is larger than " + std::to_string(limit) +
+            error = cli::printable(path) + " is larger than " + std::to_string(limit) +
                     " bytes: not a game record";
             return std::nullopt;
         }

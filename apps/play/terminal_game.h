@@ -1,10 +1,7 @@
 // The terminal game: a person against the engine, or the engine against
-// itself, on a board drawn in text.
-//
-// Columns are letters from a (x = 0) and rows are numbers from 1 at the top
-// (y = 0), so "h8" and "7,7" name the same cell: the eighth column and the
-// eighth row, counted from the upper-left corner as in the Gomocup
-// protocol.
+// itself, on a board drawn in text (see board_text.h for the drawing and the
+// names of the cells: "h8" and "7,7" are the same cell, counted from the
+// upper-left corner as in the Gomocup protocol).
 #pragma once
 
 #include <cstdint>
@@ -14,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "board_text.h"
 #include "common/foul_guard.h"
 #include "common/game_record.h"
+#include "lanthor_f32.h"
 
 namespace lanthor::play {
 
@@ -33,23 +32,22 @@ inline constexpr int exit_bad_arguments = 2;
 struct play_options {
     int32_t size = default_board_size;
     int32_t scope = full_scope;
-    bool auto_play = false;             // the engine plays both sides
-    int32_t human = apps::first_player; // the person's colour otherwise
-    std::optional<int32_t> max_moves;   // stop after this many moves
-    bool quiet = false;                 // the moves and the verdict only
+    bool auto_play = false;               // the engine plays both sides
+    int32_t human = LANTHOR_FIRST_PLAYER; // the person's colour otherwise
+    std::optional<int32_t> max_moves;     // stop after this many moves
+    bool quiet = false;                   // the moves, the final board and the verdict only
     apps::foul_policy fouls = apps::foul_policy::avoid;
     std::vector<int32_t> opening; // moves to replay first (cells), from --load
     std::string opening_name;     // where they came from, for the greeting
+    // Breaks ties among the engine's best cells, and the foul guard's.
     apps::tie_pick pick = apps::random_tie_pick;
+    bool show_fouls = false; // mark the first player's foul cells on its turns
+    bool colour = false;     // paint the marks with ANSI colours
 };
 
-// "h8" for x = 7, y = 7.
-std::string cell_name(const apps::game_record& game, int32_t cell);
-
-// The board in text: column letters above and below, row numbers at both
-// sides, X for the first player, O for the second, the last move in
-// brackets.
-std::string render_board(const apps::game_record& game);
+// True when the marks may be painted: `out_is_terminal`, NO_COLOR unset or
+// empty, and TERM not "dumb".
+bool colour_wanted(bool out_is_terminal);
 
 // A typed move, "h8" or "7,7": the cell, or why it cannot be played.
 struct move_input {

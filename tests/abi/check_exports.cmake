@@ -1,24 +1,17 @@
 # Fails unless the library's dynamic symbol table defines exactly the
-# functions of the public headers: the nine entry points and the lanthor_*
-# extensions. Version-node markers (absolute symbols the linker adds for a
-# named version) are the only other entries allowed.
+# functions of the export list, src/boundary/exports.txt (which the build
+# holds to the public headers), each as a text symbol. Version-node markers
+# (absolute symbols the linker adds for a named version) are the only other
+# entries allowed.
 #
-#   cmake -DNM=<nm> -DLIBRARY=<liblanthor_f32.so> -P check_exports.cmake
-if(NOT NM OR NOT LIBRARY)
-    message(FATAL_ERROR "usage: cmake -DNM=<nm> -DLIBRARY=<library> -P check_exports.cmake")
+#   cmake -DNM=<nm> -DLIBRARY=<liblanthor_f32.so> -DEXPORTS_FILE=<exports.txt>
+#         -P check_exports.cmake
+if(NOT NM OR NOT LIBRARY OR NOT EXPORTS_FILE)
+    message(FATAL_ERROR "usage: cmake -DNM=<nm> -DLIBRARY=<library> -DEXPORTS_FILE=<exports.txt> "
+                        "-P check_exports.cmake")
 endif()
-
-set(expected
-    get_best_move
-    check_game_end
-    __lanthor_ai_MOD_search
-    __lanthor_ai_MOD_evaluate_board
-    __lanthor_ai_MOD_evaluate_point
-    __lanthor_ai_MOD_get_line_five
-    __lanthor_ai_MOD_check_line
-    __lanthor_ai_MOD_get_line_info
-    __lanthor_ai_MOD_is_candidate
-    lanthor_root_scores)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/LanthorExports.cmake)
+lanthor_read_exports(${EXPORTS_FILE} expected)
 
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
     OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)

@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "common/text.h"
+#include "lanthor_cli/text.h"
 #include "lanthor_f32.h"
 
 namespace {
@@ -79,14 +79,14 @@ double logged_ms(const std::string& log) {
 }
 
 std::optional<int32_t> number(std::string_view text) {
-    const auto value = lanthor::apps::parse_decimal(text, 999'999'999);
+    const auto value = lanthor::cli::parse_decimal(text, 999'999'999);
     if (!value) {
         return std::nullopt;
     }
     return static_cast<int32_t>(*value);
 }
 
-// "...: whole board, scope 100, ..." with a scope of 6 or more.
+// "...: whole board, scope 100, ..." with a scope above the narrow one.
 bool whole_board_scope(const std::string& log) {
     const std::string key = ": whole board, scope ";
     const std::size_t at = log.find(key);
@@ -96,7 +96,7 @@ bool whole_board_scope(const std::string& log) {
     const std::size_t begin = at + key.size();
     const std::size_t end = log.find(',', begin);
     const auto scope = number(std::string_view(log).substr(begin, end - begin));
-    return scope && *scope > 5;
+    return scope && *scope > LANTHOR_NARROW_SCOPE;
 }
 
 class brain_process {

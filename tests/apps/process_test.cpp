@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "sgf_table.h"
 
 namespace {
 
@@ -59,7 +60,9 @@ TEST(pbrain_process, verbose_writes_diagnostics_to_stderr_only) {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(contains(run.out, "\n4,4\n")) << run.out;
     EXPECT_TRUE(contains(run.err, "4,4 for player 1 in ")) << run.err;
-    EXPECT_TRUE(contains(run.err, ": whole board, scope 100, 0 candidates")) << run.err;
+    // The default scope, the whole board; no scores on the empty board.
+    EXPECT_TRUE(contains(run.err, ": whole board, scope ")) << run.err;
+    EXPECT_TRUE(contains(run.err, ", 0 candidates\n")) << run.err;
 }
 
 TEST(pbrain_process, end_of_input_without_end_and_binary_junk) {
@@ -196,6 +199,30 @@ TEST(play_process, load_replays_a_saved_game_and_refuses_a_broken_one) {
         << broken.err;
     std::remove(good.c_str());
     std::remove(past.c_str());
+}
+
+// Every record of the shared table through the program's own --load: what
+// loads is announced with its count of moves, what is refused stops the
+// program with the reason and exit code 2 before any board is drawn.
+TEST(play_process, load_follows_the_sgf_table) {
+    for (const auto& c : lanthor_test::read_sgf_table()) {
+        const run_result run =
+            play({"--load", lanthor_test::sgf_table_path(c.file), "--quiet"}, "quit\n");
+        if (c.loads) {
+            const std::string moves =
+                std::to_string(c.moves.size()) + (c.moves.size() == 1 ? " move" : " moves");
+            EXPECT_NE(run.exit_code, 2) << c.file << ": " << run.err;
+            EXPECT_TRUE(contains(run.out, "Loaded " + moves + " from ")) << c.file << run.out;
+            EXPECT_EQ(run.err, "") << c.file;
+        } else {
+            EXPECT_EQ(run.exit_code, 2) << c.file;
+            EXPECT_EQ(run.out, "") << c.file;
+            EXPECT_EQ(
+                run.err.rfind("lanthor-play: " + lanthor_test::sgf_table_path(c.file) + ": ", 0),
+                0u)
+                << run.err;
+        }
+    }
 }
 
 TEST(play_process, piped_moves_with_bad_lines_get_reasons) {

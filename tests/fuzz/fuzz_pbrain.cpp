@@ -112,12 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t len) {
         pb::calibrate(table);
         return table;
     }();
-    static const pb::cost_table rescoring_costs = [] {
-        pb::cost_table table;
-        pb::calibrate_rescoring(table);
-        return table;
-    }();
-    pb::session s(options, costs, rescoring_costs);
+    pb::session s(options, costs);
     const std::string_view bytes(reinterpret_cast<const char*>(data), len);
     for (std::size_t at = std::min<std::size_t>(1, len); at < len;) {
         const std::size_t n = chunk == 0 ? len - at : std::min(chunk, len - at);

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/command_line.h"
+#include "lanthor_cli/command_line.h"
 #include "lanthor_f32.h"
 
 namespace {
@@ -62,11 +62,11 @@ void print_help() {
 
 [[noreturn]] void usage_error(const std::string& message) {
     std::fprintf(stderr, "lanthor-soak: %s (try --help)\n", message.c_str());
-    std::exit(lanthor::apps::exit_usage);
+    std::exit(lanthor::cli::exit_usage);
 }
 
 options parse_options(int argc, char** argv) {
-    static constexpr std::array<lanthor::apps::known_option, 8> known{{
+    static constexpr std::array<lanthor::cli::known_option, 8> known{{
         {"--games", true},
         {"--min-size", true},
         {"--max-size", true},
@@ -76,16 +76,16 @@ options parse_options(int argc, char** argv) {
         {"--version"},
         {"--help", false, "-h"},
     }};
-    const auto line = lanthor::apps::read_command_line(argc, argv, known);
+    const auto line = lanthor::cli::read_command_line(argc, argv, known);
     const auto refuse = [](const std::string& message) -> int { usage_error(message); };
     if (const auto done =
-            lanthor::apps::answer_common_options(line, "lanthor-soak", refuse, print_help)) {
+            lanthor::cli::answer_common_options(line, "lanthor-soak", refuse, print_help)) {
         std::exit(*done);
     }
     options opt;
     for (const auto& given : line.given) {
         const auto number = [&given](int64_t lo, int64_t hi) {
-            const auto value = lanthor::apps::read_option_number(given.name, given.value, lo, hi);
+            const auto value = lanthor::cli::read_option_number(given.name, given.value, lo, hi);
             if (!value.value) {
                 usage_error(value.error);
             }

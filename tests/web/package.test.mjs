@@ -1,9 +1,10 @@
 // The JavaScript package over the WebAssembly module, under Node.js:
 //   node --test tests/web/package.test.mjs
 // with LANTHOR_WEB_ROOT naming the built site (CTest sets it; by default
-// build/emscripten/web).
+// build/emscripten/site). The exports are checked against the library's one
+// list, src/boundary/exports.txt.
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { describe, test, before } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -11,8 +12,9 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { boardFromRows, placeLine } from './boards.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const webRoot = process.env.LANTHOR_WEB_ROOT ?? path.join(here, '../../build/emscripten/web');
+const webRoot = process.env.LANTHOR_WEB_ROOT ?? path.join(here, '../../build/emscripten/site');
 const packageDir = path.join(webRoot, 'lanthor');
+const exportsFile = path.join(here, '../../src/boundary/exports.txt');
 const lanthor = await import(pathToFileURL(path.join(packageDir, 'lanthor.mjs')));
 const { loadEngine, GAME_STATUS, SCORE_BOUND, SCORE_MIN } = lanthor;
 
@@ -319,20 +321,29 @@ function randomSource(seed) {
     return { below, pick, anyInt32 };
 }
 
+describe('the site', () => {
+    test('holds the page and the package alone, none of the build\'s own files', async () => {
+        const entries = await readdir(webRoot);
+        for (const name of entries) {
+            assert.ok(!/^(CMakeFiles|Makefile|cmake_install\.cmake|CTestTestfile\.cmake)$/.test(name), name);
+        }
+        assert.ok(entries.includes('index.html') && entries.includes('lanthor'));
+    });
+});
+
 describe('the raw exports', () => {
-    test('are the nine functions and the extension under their own names, beside emscripten\'s runtime', async () => {
+    test('are the listed functions under their own names, beside emscripten\'s runtime', async () => {
         const compiled = await WebAssembly.compile(await readFile(path.join(packageDir, 'lanthor_f32.wasm')));
         const exports = new Map(WebAssembly.Module.exports(compiled).map((e) => [e.name, e.kind]));
-        const library = ['get_best_move', 'check_game_end', '__lanthor_ai_MOD_search',
-            '__lanthor_ai_MOD_evaluate_board', '__lanthor_ai_MOD_evaluate_point',
-            '__lanthor_ai_MOD_get_line_five', '__lanthor_ai_MOD_check_line',
-            '__lanthor_ai_MOD_get_line_info', '__lanthor_ai_MOD_is_candidate', 'lanthor_root_scores'];
-        for (const name of library) {
+        const listed = (await readFile(exportsFile, 'utf8')).split('\n').map((line) => line.trim())
+            .filter((line) => line !== '' && !line.startsWith('#'));
+        assert.ok(listed.includes('get_best_move') && listed.includes('__lanthor_ai_MOD_is_candidate'));
+        for (const name of listed) {
             assert.equal(exports.get(name), 'function', name);
         }
         const runtime = ['memory', '__indirect_function_table', '__wasm_call_ctors', 'malloc', 'free',
             '__errno_location', 'stackSave', 'stackRestore', 'stackAlloc'];
-        const others = [...exports.keys()].filter((name) => !library.includes(name) && !runtime.includes(name));
+        const others = [...exports.keys()].filter((name) => !listed.includes(name) && !runtime.includes(name));
         assert.deepEqual(others, []);
     });
 

@@ -29,9 +29,9 @@ start=$SECONDS
 chromium=${CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
 if [ -z "$chromium" ]; then
     echo "SKIPPED: browser test: chromium not found (install chromium, or set CHROMIUM)"
-elif [ ! -d tests/web/node_modules/playwright-core ]; then
-    # The browser driver, exactly as the lockfile pins it. Without it the
-    # browser test reports itself skipped.
+elif [ ! -d tests/web/node_modules/playwright-core ] || [ ! -d tests/web/node_modules/axe-core ]; then
+    # The browser driver and the accessibility check, exactly as the
+    # lockfile pins them. Without them the browser test reports itself skipped.
     (cd tests/web && npm ci --no-audit --no-fund) ||
         echo "SKIPPED: browser test: npm ci in tests/web failed"
 fi

@@ -1,9 +1,10 @@
 # Reads the PE tables of lanthor_f32.dll with objdump and checks them.
-#   cmake -DOBJDUMP=<objdump> -DDLL=<lanthor_f32.dll> -DMODE=exports|imports -P check_pe.cmake
-# exports: the export names are exactly the nine entry points and the
-#          lanthor_* extensions, undecorated
-#          (a leading underscore or an @N suffix would break hosts that look
-#          them up by their plain names).
+#   cmake -DOBJDUMP=<objdump> -DDLL=<lanthor_f32.dll> -DMODE=exports|imports
+#         [-DEXPORTS_FILE=<exports.txt>] -P check_pe.cmake
+# exports: the export names are exactly those of the export list,
+#          src/boundary/exports.txt (by default the one beside this tree),
+#          undecorated (a leading underscore or an @N suffix would break
+#          hosts that look them up by their plain names).
 # imports: every imported DLL is part of Windows itself, so the DLL runs on
 #          a machine without the compiler's runtime DLLs.
 foreach(_var IN ITEMS OBJDUMP DLL MODE)
@@ -21,17 +22,12 @@ string(REPLACE ";" "\\;" _dump "${_dump}")
 string(REPLACE "\n" ";" _lines "${_dump}")
 
 if(MODE STREQUAL "exports")
-    set(_want
-        __lanthor_ai_MOD_check_line
-        __lanthor_ai_MOD_evaluate_board
-        __lanthor_ai_MOD_evaluate_point
-        __lanthor_ai_MOD_get_line_five
-        __lanthor_ai_MOD_get_line_info
-        __lanthor_ai_MOD_is_candidate
-        __lanthor_ai_MOD_search
-        check_game_end
-        get_best_move
-        lanthor_root_scores)
+    include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/LanthorExports.cmake)
+    if(NOT EXPORTS_FILE)
+        set(EXPORTS_FILE ${LANTHOR_EXPORTS_FILE})
+    endif()
+    lanthor_read_exports(${EXPORTS_FILE} _want)
+    list(LENGTH _want _want_count)
     # The name table follows "[Ordinal/Name Pointer] Table", one
     # "\t[   n] name" line per export, up to the next blank line.
     set(_in_table OFF)
@@ -55,11 +51,11 @@ if(MODE STREQUAL "exports")
         list(REMOVE_ITEM _missing ${_got})
     endif()
     list(LENGTH _got _count)
-    if(_extra OR _missing OR NOT _count EQUAL 10)
+    if(_extra OR _missing OR NOT _count EQUAL _want_count)
         message(FATAL_ERROR "FAIL: export table of ${DLL}\n"
             "  unexpected: ${_extra}\n  missing: ${_missing}\n  names seen: ${_count}")
     endif()
-    message(STATUS "PASS: exactly the ten undecorated exports")
+    message(STATUS "PASS: exactly the ${_want_count} listed exports, undecorated")
 elseif(MODE STREQUAL "imports")
     set(_got)
     foreach(_line IN LISTS _lines)

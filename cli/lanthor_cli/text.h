@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace lanthor::apps {
+namespace lanthor::cli {
 
 // The value of a string of decimal digits (no sign, no spaces), or nothing
 // when the text is empty, holds anything else, or exceeds `limit`. The limit
@@ -56,4 +56,4 @@ inline std::string printable(std::string_view text) {
     return shown;
 }
 
-} // namespace lanthor::apps
+} // namespace lanthor::cli

@@ -6,9 +6,9 @@
 // Anything else, an unknown option or a stray word, is refused, and the
 // program exits with exit_usage after one line on standard error.
 //
-// Header-only, so that the tools outside apps/ (the soak runner, the
-// benchmark) can follow the same rules without linking the host programs'
-// libraries.
+// Header-only and outside apps/, so that the host programs, the benchmark
+// and the test tools (the soak runner, the signature tool) follow the same
+// rules without any of them seeing another's code.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#include "lanthor_cli/text.h"
 #include "lanthor_f32.h"
-#include "text.h"
 
-namespace lanthor::apps {
+namespace lanthor::cli {
 
 // The exit code for a command line the program cannot run with.
 inline constexpr int exit_usage = 2;
@@ -155,4 +155,4 @@ inline option_number read_option_number(std::string_view name, std::string_view 
     return {*value, {}};
 }
 
-} // namespace lanthor::apps
+} // namespace lanthor::cli
