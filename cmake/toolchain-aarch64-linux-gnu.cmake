@@ -20,8 +20,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # CTest (and GoogleTest's test discovery) run the target's programs through
-# qemu; without it they still build.
+# qemu; without it they still build. The loader comes from the cross tree
+# (-L), and so must the C library: on a machine with the target's libc6
+# through dpkg's multiarch (as building Debian's arm64 packages needs) the
+# host's ld.so.cache names /lib/aarch64-linux-gnu, whose libc of another
+# build with the cross tree's loader hangs in pthread_create. The search
+# path goes first.
 find_program(LANTHOR_QEMU NAMES qemu-${CMAKE_SYSTEM_PROCESSOR} qemu-${CMAKE_SYSTEM_PROCESSOR}-static)
 if(LANTHOR_QEMU)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${LANTHOR_QEMU} -L /usr/${_lanthor_triple})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${LANTHOR_QEMU} -L /usr/${_lanthor_triple}
+        -E LD_LIBRARY_PATH=/usr/${_lanthor_triple}/lib)
 endif()
