@@ -2,7 +2,7 @@
 # The builds themselves are described by CMakePresets.json; this file only
 # strings the presets together.
 
-.PHONY: all demo play docs-figures check check-release check-asan check-tsan check-windows check-fuzz check-web web clean
+.PHONY: all demo play docs-figures check check-release check-asan check-tsan check-windows check-windows64 check-arm64 check-fuzz check-web web clean
 
 # The CMake builds run make again below this one; without this every one of
 # their steps would be framed by "Entering directory" lines.
@@ -28,8 +28,8 @@ build/demo/apps/lanthor-play: FORCE
 .PHONY: FORCE
 FORCE:
 
-check: check-release check-asan check-tsan check-windows check-fuzz check-web
-	@bash tests/summary.sh release asan tsan mingw emscripten
+check: check-release check-asan check-tsan check-windows check-windows64 check-arm64 check-fuzz check-web
+	@bash tests/summary.sh release asan tsan mingw mingw64 arm64 emscripten
 
 # Each stage prints one line (tests/run_stage.sh) and keeps its whole output
 # in build/logs/; LANTHOR_CHECK_VERBOSE=1 prints everything as it comes.
@@ -40,10 +40,18 @@ check-release check-asan check-tsan: check-%:
 	@$(STAGE) $@ 'the $* preset: configure, build, test' \
 		sh -c 'cmake --preset $* && cmake --build --preset $* && ctest --preset $*'
 
-# The 32-bit Windows DLL under Wine; skipped when the cross compiler or Wine
-# is missing.
+# The Windows DLL and programs under Wine, 32-bit and 64-bit; each skipped
+# when its cross compiler or its half of Wine is missing.
 check-windows:
-	@$(STAGE) $@ 'the 32-bit Windows DLL under Wine' bash tests/windows/run.sh
+	@$(STAGE) $@ 'the 32-bit Windows DLL under Wine' bash tests/windows/run.sh 32
+
+check-windows64:
+	@$(STAGE) $@ 'the 64-bit Windows DLL under 64-bit Wine' bash tests/windows/run.sh 64
+
+# The arm64 Linux library, its unit tests and the signature under
+# qemu-aarch64; skipped when the cross compiler or qemu is missing.
+check-arm64:
+	@$(STAGE) $@ 'arm64 Linux under qemu-aarch64' bash tests/arm64/run.sh
 
 # Each fuzz target for a short bounded time, several targets at once (each
 # still gets its full time; FUZZ_JOBS=1 runs them one after another).

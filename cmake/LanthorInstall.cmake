@@ -98,9 +98,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
     COMPONENT runtime)
 
 # Packages, made by `cpack` in a build directory, all from the installed tree:
-#   cpack            lanthor_f32-<version>-Linux.tar.gz, or for the Windows
-#                    build lanthor_f32-<version>-win32.zip, whose bin/ holds
-#                    lanthor_f32.dll beside pbrain-lanthor.exe
+#   cpack            lanthor_f32-<version>-Linux.tar.gz (-Linux-aarch64 for
+#                    the arm64 cross build), or for the Windows builds
+#                    lanthor_f32-<version>-win32.zip or -win64.zip, whose
+#                    bin/ holds lanthor_f32.dll beside pbrain-lanthor.exe
 #   cpack --config CPackSourceConfig.cmake
 #                    lanthor_f32-<version>-Source.tar.gz, the sources alone
 # The archives also carry LICENSE and a README of their own at the top;
@@ -112,12 +113,20 @@ set(CPACK_PACKAGE_CONTACT "lanthor developers <lanthor-dev@users.noreply.invalid
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-if(WIN32)
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_SYSTEM_NAME win64)
+    set(_lanthor_archive_readme ${CMAKE_CURRENT_LIST_DIR}/archive-README-win64.txt)
+elseif(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_SYSTEM_NAME win32)
     set(_lanthor_archive_readme ${CMAKE_CURRENT_LIST_DIR}/archive-README-win32.txt)
 else()
     set(CPACK_GENERATOR TGZ)
+    # A cross build names its processor, so that it differs from the host's.
+    if(CMAKE_CROSSCOMPILING)
+        set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+    endif()
     set(_lanthor_archive_readme ${CMAKE_CURRENT_LIST_DIR}/archive-README-Linux.txt)
 endif()
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)

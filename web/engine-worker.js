@@ -25,7 +25,7 @@ function bestScores(engine, { size, moves, counts, scope }) {
 
 const operations = {
     move: (engine, args) => guardedMove(engine, args),
-    gameEnd: (engine, { cells, size, x, y, player }) => engine.gameEnd(cells, size, x, y, player),
+    gameEnd: (engine, { cells, size, x, y, player }) => engine.gameEnd(cells, size, { x, y, player }),
     fouls: forbiddenCells,
     analyse,
     bestScores,

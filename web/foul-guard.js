@@ -10,7 +10,7 @@ import { FIRST_PLAYER as FIRST, SCORE_MIN } from './lanthor/lanthor.mjs';
 const FOULS = new Set(['overline', 'doubleThree', 'doubleFour']);
 
 const foulAt = (engine, cells, size, cell) => {
-    const verdict = engine.gameEnd(cells, size, cell % size, Math.floor(cell / size), FIRST);
+    const verdict = engine.gameEnd(cells, size, { x: cell % size, y: Math.floor(cell / size), player: FIRST });
     return FOULS.has(verdict) ? verdict : null;
 };
 
@@ -68,7 +68,7 @@ export function guardedMove(engine, { cells, size, x, y, scope, player }, pick =
     let cell = bestWhere(scores, (i) => scores[i] !== SCORE_MIN && !foulAt(engine, cells, size, i), pick);
     if (cell < 0) {
         const points = Array.from(cells, (value, i) => (value !== 0 || foulAt(engine, cells, size, i) ? SCORE_MIN
-            : engine.evaluatePoint(cells, size, i % size, Math.floor(i / size), FIRST)));
+            : engine.evaluatePoint(cells, size, { x: i % size, y: Math.floor(i / size), player: FIRST })));
         cell = bestWhere(points, (i) => points[i] !== SCORE_MIN, pick);
     }
     if (cell < 0) {

@@ -98,9 +98,11 @@ void queue_rule_notice(brain_state& state) {
 }
 
 // The one notice per game of what the brain does with the engine's fouls,
-// so that whoever reads the manager's log knows which policy played.
+// so that whoever reads the manager's log knows which policy played. Only
+// the first player can foul: a brain playing second says nothing, and one
+// that becomes the first player later in the game (a BOARD) says it then.
 void queue_policy_notice(brain_state& state) {
-    if (state.policy_notice_given) {
+    if (state.policy_notice_given || state.own != apps::first_player) {
         return;
     }
     state.policy_notice_given = true;
@@ -250,8 +252,14 @@ void command_info(brain_state& state, std::string_view args, reply_lines& /*out*
         return; // evaluate, folder and keys of other brains
     }
     // Managers may report a negative time left once a player is over time.
-    const bool negative = key == "TIME_LEFT" && !text.empty() && text.front() == '-';
+    // Any other negative value is refused as such, not as a non-number.
+    const bool negative = !text.empty() && text.front() == '-';
     const auto value = parse_wide_number(negative ? text.substr(1) : text);
+    if (negative && value && key != "TIME_LEFT") {
+        state.pending_messages.push_back("MESSAGE INFO " + printable(args) +
+                                         " ignored: the value must not be negative");
+        return;
+    }
     if (!value || ((key == "RULE" || key == "GAME_TYPE") && *value > INT32_MAX)) {
         state.pending_messages.push_back("MESSAGE INFO " + printable(args) +
                                          " ignored: the value is not a number");

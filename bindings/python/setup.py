@@ -6,7 +6,8 @@ header.
 The library is the one LANTHOR_F32_LIBRARY names, when set (a file: an
 existing build); otherwise CMake builds it from the source tree this folder
 sits in, under setuptools' build folder. Nothing of the Python ABI is used,
-so the wheel is tagged for any Python 3 on this platform.
+so the wheel is tagged for any Python 3 on this platform (on Linux, the
+manylinux policy the library meets).
 """
 
 import glob
@@ -30,6 +31,9 @@ SOURCE_ROOT = os.path.dirname(os.path.dirname(HERE))
 HEADER = os.path.join(SOURCE_ROOT, "include", "lanthor_f32.h")
 LICENSE = os.path.join(SOURCE_ROOT, "LICENSE")
 ENVIRONMENT_VARIABLE = "LANTHOR_F32_LIBRARY"
+# The glibc of the manylinux tag a Linux wheel carries: the library built on
+# Debian 12 needs glibc 2.34 symbols (pthread_once moved into libc there).
+MANYLINUX_GLIBC = (2, 34)
 if sys.platform == "win32":
     LIBRARY_NAME = "lanthor_f32.dll"
 elif sys.platform == "darwin":
@@ -142,7 +146,14 @@ if bdist_wheel is not None:
         Python 3 can use (the library is loaded with ctypes)."""
 
         def get_tag(self):
-            return ("py3", "none") + tuple(super().get_tag()[2:])
+            platform = super().get_tag()[2]
+            # A Linux wheel claims the manylinux policy its library meets,
+            # not the bare linux_<arch> tag that package indexes refuse;
+            # tests/package/python/check_wheel.py holds the library's symbol
+            # versions and libraries to that policy.
+            if platform.startswith("linux_"):
+                platform = "manylinux_%d_%d_" % MANYLINUX_GLIBC + platform[len("linux_"):]
+            return ("py3", "none", platform)
 
     commands["bdist_wheel"] = platform_wheel
 

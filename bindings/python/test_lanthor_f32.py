@@ -4,9 +4,12 @@ Run from this folder with LANTHOR_F32_LIBRARY naming the library (CTest sets
 it), or with a build in build/release: python3 -m unittest -v
 """
 
+import array
+import copy
 import doctest
 import multiprocessing
 import os
+import pickle
 import random
 import shutil
 import tempfile
@@ -63,6 +66,71 @@ class BoardTest(unittest.TestCase):
         twin[0, 0] = 2
         self.assertEqual(board[0, 0], 0)
         self.assertNotEqual(twin, board)
+
+    def test_pickles_and_copies_by_value(self):
+        board = Board.from_rows(EXAMPLE_ROWS)
+        for twin in (pickle.loads(pickle.dumps(board)), copy.copy(board), copy.deepcopy(board)):
+            with self.subTest(twin=type(twin).__name__):
+                self.assertIsInstance(twin, Board)
+                self.assertEqual(twin, board)
+                twin[0, 0] = 2
+                self.assertEqual(board[0, 0], 0)
+        self.assertNotEqual(board, Board(9))
+        self.assertNotEqual(board, Board.from_rows(EXAMPLE_ROWS[:8] + ["X........"]))
+
+    def test_version_is_the_headers(self):
+        values = ConstantsTest().header_values()
+        self.assertEqual(lt.__version__, "%d.%d.%d" % (
+            values["VERSION_MAJOR"], values["VERSION_MINOR"], values["VERSION_PATCH"]))
+        marker = os.path.join(os.path.dirname(lt.__file__), "py.typed")
+        self.assertTrue(os.path.isfile(marker), marker)
+
+
+class BufferBoardTest(unittest.TestCase):
+    """Boards given as buffers of int32 cells answer as the same Board."""
+
+    def test_array_of_int32_is_a_board(self):
+        board = Board.from_rows(EXAMPLE_ROWS)
+        cells = array.array("i", board.cells)
+        self.assertEqual(lt.root_scores(cells, 1, last=(4, 4)),
+                         lt.root_scores(board, 1, last=(4, 4)))
+        self.assertEqual(lt.evaluate_board(cells, 1, centre=(4, 4)),
+                         lt.evaluate_board(board, 1, centre=(4, 4)))
+        self.assertEqual(lt.game_end(cells, 5, 6, 1), lt.game_end(board, 5, 6, 1))
+        self.assertEqual(lt.line_info(cells, 4, 4, 0, 1, 1), lt.line_info(board, 4, 4, 0, 1, 1))
+        self.assertIn(lt.best_move(cells, 1, last=(4, 4)), {(5, 6)})
+        self.assertEqual(list(cells), list(board.cells), "the buffer was not restored")
+        # A read-only buffer works on a copy.
+        self.assertEqual(lt.evaluate_board(memoryview(bytes(cells)).cast("i"), 1, centre=(4, 4)),
+                         lt.evaluate_board(board, 1, centre=(4, 4)))
+
+    def test_buffers_are_checked_like_boards(self):
+        cases = [
+            (array.array("i", [0] * 8), ValueError, "size \\* size cells"),
+            (array.array("i", [0, 0, 3, 0]), ValueError, "cell 2 of the board buffer must be"),
+            (array.array("q", [0] * 9), TypeError, "native int32"),
+            (array.array("h", [0] * 9), TypeError, "native int32"),
+            (b"\0" * 36, TypeError, "native int32"),
+            ([0] * 9, TypeError, "Board or a buffer"),
+        ]
+        for cells, error, message in cases:
+            with self.subTest(cells=type(cells).__name__), self.assertRaisesRegex(error, message):
+                lt.evaluate_point(cells, 0, 0, 1)
+
+    def test_numpy_arrays(self):
+        try:
+            import numpy
+        except ImportError:
+            self.skipTest("NumPy is not installed")
+        board = Board.from_rows(EXAMPLE_ROWS)
+        grid = numpy.array(list(board.cells), dtype=numpy.int32).reshape(9, 9)
+        self.assertEqual(grid[5, 4], board[4, 5])  # [y, x]
+        self.assertEqual(lt.root_scores(grid, 2, last=(4, 4)),
+                         lt.root_scores(board, 2, last=(4, 4)))
+        with self.assertRaisesRegex(TypeError, "native int32"):
+            lt.evaluate_point(grid.astype(numpy.int64), 0, 0, 1)
+        with self.assertRaisesRegex(ValueError, "C-contiguous"):
+            lt.evaluate_point(grid.T, 0, 0, 1)
 
 
 class EntryPointTest(unittest.TestCase):
@@ -484,6 +552,17 @@ class ForkTest(unittest.TestCase):
         for picks in streams:
             self.assertLessEqual(set(picks), TIED_CELLS)
         self.assertEqual(len(set(streams)), len(streams), "two processes drew the same picks")
+
+    def test_pool_map_takes_boards(self):
+        # Boards travel to the workers by pickle, whatever the start method.
+        board = Board.from_rows(EXAMPLE_ROWS)
+        with multiprocessing.get_context("spawn").Pool(2) as pool:
+            scores = pool.map(_example_scores, [board, board.copy()])
+        self.assertEqual(scores, [_example_scores(board)] * 2)
+
+
+def _example_scores(board):
+    return lt.root_scores(board, 1, last=(4, 4))
 
 
 def load_tests(loader, tests, ignore):

@@ -5,8 +5,8 @@
 //   "{move}"   a move "x,y" that the brain has just stored as its own stone
 //              on a cell that was empty (the engine's choice among ties is
 //              random, so only legality is pinned)
-//   "{fouls}"  the notice of the foul policy that opens every game's first
-//              move reply
+//   "{fouls}"  the notice of the foul policy that opens the first move reply
+//              the brain gives as the first player in a game
 //   "ERROR*"   any ERROR line; the position must be the one before the line
 //   "MESSAGE*" any MESSAGE line
 #include <gtest/gtest.h>
@@ -188,14 +188,28 @@ std::vector<session_case> sessions() {
                       {"BEGIN", {"ERROR*"}},
                       {"TURN 8,8", {"{move}"}, 1}}});
 
-    cases.push_back({"turn_on_an_empty_board_makes_the_brain_second",
+    cases.push_back(
+        {"turn_on_an_empty_board_makes_the_brain_second",
+         {{"START 15", {"OK"}}, {"TURN 0,0", {"{move}"}, 2}, {"TURN 14,14", {"{move}"}, 2}}});
+
+    // The fouls notice waits until the brain is the first player: a BOARD
+    // with equal counts makes it so in the same game, once.
+    cases.push_back({"fouls_notice_once_the_brain_plays_first",
                      {{"START 15", {"OK"}},
-                      {"TURN 0,0", {"{fouls}", "{move}"}, 2},
-                      {"TURN 14,14", {"{move}"}, 2}}});
+                      {"TURN 7,7", {"{move}"}, 2},
+                      {"BOARD", {}},
+                      {"7,7,1", {}},
+                      {"8,8,2", {}},
+                      {"DONE", {"{fouls}", "{move}"}, 1},
+                      {"TURN 0,0", {"{move}"}, 1},
+                      {"BOARD", {}},
+                      {"7,7,1", {}},
+                      {"8,8,2", {}},
+                      {"DONE", {"{move}"}, 1}}});
 
     cases.push_back({"malformed_and_illegal_turns",
                      {{"START 15", {"OK"}},
-                      {"TURN 7,7", {"{fouls}", "{move}"}, 2},
+                      {"TURN 7,7", {"{move}"}, 2},
                       {"TURN 7,7", {"ERROR*"}},
                       {"TURN", {"ERROR*"}},
                       {"TURN 7", {"ERROR*"}},
@@ -280,7 +294,7 @@ std::vector<session_case> sessions() {
                       {"DONE", {"ERROR*"}},
                       {"BOARD", {}},
                       {"1,1,2", {}},
-                      {"done", {"{fouls}", "{move}"}, 2}}});
+                      {"done", {"{move}"}, 2}}});
 
     cases.push_back({"restart_keeps_the_size",
                      {{"START 11", {"OK"}},
@@ -295,7 +309,7 @@ std::vector<session_case> sessions() {
                       {"BEGIN", {"{fouls}", "MESSAGE*", "7,7"}, 1},
                       {"TURN 0,0", {"{move}"}},
                       {"START 9", {"OK"}, 0},
-                      {"TURN 4,4", {"{fouls}", "MESSAGE*", "{move}"}, 2},
+                      {"TURN 4,4", {"MESSAGE*", "{move}"}, 2},
                       {"START 9", {"OK"}, 0},
                       {"INFO rule 4", {}},
                       {"BEGIN", {"{fouls}", "4,4"}, 1}}});
@@ -317,9 +331,23 @@ std::vector<session_case> sessions() {
                       {"BEGIN", {"MESSAGE*", "{fouls}", "MESSAGE*", "7,7"}},
                       {"TURN 0,0", {"{move}"}}}});
 
+    // A negative value is named as such, not as a non-number; only
+    // time_left may be negative (a player over time).
+    cases.push_back(
+        {"negative_info_values_are_named",
+         {{"START 15", {"OK"}},
+          {"INFO timeout_turn -5", {}},
+          {"INFO timeout_match -1", {}},
+          {"INFO timeout_turn -x", {}},
+          {"BEGIN",
+           {"MESSAGE INFO timeout_turn -5 ignored: the value must not be negative",
+            "MESSAGE INFO timeout_match -1 ignored: the value must not be negative",
+            "MESSAGE INFO timeout_turn -x ignored: the value is not a number", "{fouls}", "7,7"},
+           1}}});
+
     {
         session_case full{"full_board_gives_no_move", filled_five_by_five(25)};
-        full.steps.push_back({"DONE", {"{fouls}", "ERROR no move left"}, 2});
+        full.steps.push_back({"DONE", {"ERROR no move left"}, 2});
         cases.push_back(full);
     }
 
@@ -356,9 +384,9 @@ TEST(pbrain_board, last_empty_cell_is_played_then_nothing_is_left) {
                                (cell % 2 == 0 ? "2" : "1"));
     }
     const auto reply = handle_line(state, "DONE");
-    ASSERT_EQ(reply.size(), 2u); // the policy notice, then the move
-    ASSERT_TRUE(reply[1] == "3,4" || reply[1] == "4,4") << reply[1];
-    const std::string other = reply[1] == "3,4" ? "TURN 4,4" : "TURN 3,4";
+    ASSERT_EQ(reply.size(), 1u); // the move alone: no fouls notice for the second player
+    ASSERT_TRUE(reply[0] == "3,4" || reply[0] == "4,4") << reply[0];
+    const std::string other = reply[0] == "3,4" ? "TURN 4,4" : "TURN 3,4";
     EXPECT_EQ(handle_line(state, other), std::vector<std::string>{"ERROR no move left"});
     EXPECT_TRUE(state.game->full());
 }
@@ -369,17 +397,20 @@ TEST(pbrain_turn, refused_when_the_opponent_moved_last) {
     brain_state state;
     handle_line(state, "START 7");
     const auto reply = handle_line(state, "TURN 3,3");
-    ASSERT_EQ(reply.size(), 2u);
-    EXPECT_EQ(handle_line(state, "TAKEBACK " + reply[1]), std::vector<std::string>{"OK"});
+    ASSERT_EQ(reply.size(), 1u);
+    EXPECT_EQ(handle_line(state, "TAKEBACK " + reply[0]), std::vector<std::string>{"OK"});
     const auto refused = handle_line(state, "TURN 0,0");
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_TRUE(starts_with(refused[0], "ERROR ")) << refused[0];
     EXPECT_EQ(state.game->moves(), std::vector<int32_t>{3 + 3 * 7});
     // Taking back the opponent's stone too empties the board: colours are
-    // open again and the brain may begin.
+    // open again and the brain may begin, now as the first player, which
+    // the fouls notice says.
     EXPECT_EQ(handle_line(state, "TAKEBACK 3,3"), std::vector<std::string>{"OK"});
     EXPECT_EQ(state.own, 0);
-    EXPECT_EQ(handle_line(state, "BEGIN"), std::vector<std::string>{"3,3"});
+    EXPECT_EQ(
+        handle_line(state, "BEGIN"),
+        (std::vector<std::string>{lanthor::pbrain::policy_notice(state.options.fouls), "3,3"}));
     EXPECT_EQ(state.own, 1);
 }
 
@@ -392,9 +423,9 @@ TEST(pbrain_turn, takeback_of_a_board_stone_out_of_list_order) {
         handle_line(state, line);
     }
     const auto reply = handle_line(state, "DONE");
-    ASSERT_EQ(reply.size(), 2u);
+    ASSERT_EQ(reply.size(), 1u);
     EXPECT_EQ(state.own, 2);
-    EXPECT_EQ(handle_line(state, "TAKEBACK " + reply[1]), std::vector<std::string>{"OK"});
+    EXPECT_EQ(handle_line(state, "TAKEBACK " + reply[0]), std::vector<std::string>{"OK"});
     EXPECT_EQ(handle_line(state, "TAKEBACK 0,0"), std::vector<std::string>{"OK"});
     const auto& game = *state.game;
     ASSERT_EQ(game.moves().size(), 4u);

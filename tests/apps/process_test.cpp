@@ -72,12 +72,12 @@ TEST(pbrain_process, end_of_input_without_end_and_binary_junk) {
     const run_result run = brain({}, junk);
     EXPECT_EQ(run.exit_code, 0);
     const auto lines = split_lines(run.out);
-    ASSERT_EQ(lines.size(), 5u) << run.out;
+    // The brain plays second (TURN on an empty board): no fouls notice.
+    ASSERT_EQ(lines.size(), 4u) << run.out;
     EXPECT_EQ(lines[0], "OK");
     EXPECT_EQ(lines[1], "UNKNOWN BEGIN???");
     EXPECT_EQ(lines[2], "ERROR line longer than 4096 bytes ignored");
-    EXPECT_TRUE(contains(lines[3], "MESSAGE ")) << lines[3];
-    EXPECT_TRUE(contains(lines[4], ",")) << lines[4];
+    EXPECT_TRUE(contains(lines[3], ",")) << lines[3];
 }
 
 // One table for both programs: what every command line must get.

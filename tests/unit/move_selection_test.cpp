@@ -203,8 +203,9 @@ TEST(RandomSource, DrawsMultiplesOfTwoToTheMinus24BelowOne) {
 // The tie list is the one allocation of a move choice. When it fails the
 // answer is -1 and the board is untouched. The failure is made real by
 // capping the address space of a forked child just above what it already
-// uses; sanitizers reserve far more address space than that, so the test
-// only runs in plain builds.
+// uses; sanitizers reserve far more address space than that, and so does
+// an emulator (qemu's own mappings count against the same cap), so the test
+// only runs in plain native builds.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define LANTHOR_TEST_UNDER_SANITIZER 1
 #elif defined(__has_feature)
@@ -213,7 +214,8 @@ TEST(RandomSource, DrawsMultiplesOfTwoToTheMinus24BelowOne) {
 #endif
 #endif
 
-#if defined(__linux__) && !defined(LANTHOR_TEST_UNDER_SANITIZER)
+#if defined(__linux__) && !defined(LANTHOR_TEST_UNDER_SANITIZER) &&                                \
+    !defined(LANTHOR_TEST_UNDER_EMULATOR)
 // Caps this process's address space at what it maps now plus `headroom`
 // bytes: 0 when done, 2 or 3 when it cannot be.
 int cap_address_space(rlim_t headroom) {
@@ -298,7 +300,8 @@ TEST(MoveChoiceDeathTest, NoMemoryForTheSearchFallsBackToThePlainForm) {
 
 #if defined(__linux__)
 // The move choice keeps its working memory off the stack: it runs on a
-// thread with a 64 KiB stack, as a 32-bit Windows host's threads may have.
+// thread with a 64 KiB stack, as a 32-bit Windows host's threads may have
+// (or the least the C library allows, 128 KiB on arm64).
 struct small_stack_call {
     std::vector<int32_t> board;
     int32_t move = -2;
@@ -322,7 +325,8 @@ TEST(MoveChoice, RunsOnASmallStack) {
     const int32_t expected = lanthor::get_best_move(copy.data(), 100, 50, 50, 9, 1, draw_zero);
     pthread_attr_t attr;
     ASSERT_EQ(pthread_attr_init(&attr), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, 64 * 1024), 0);
+    const std::size_t least = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, std::max<std::size_t>(64 * 1024, least)), 0);
     pthread_t thread;
     ASSERT_EQ(pthread_create(&thread, &attr, choose_on_this_thread, &call), 0);
     ASSERT_EQ(pthread_join(thread, nullptr), 0);

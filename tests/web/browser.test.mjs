@@ -274,7 +274,7 @@ test('forbidden points: marked as the referee says, hidden on request, played on
     const cells = boardOf(15, names);
     const expected = [];
     for (let i = 0; i < cells.length; ++i) {
-        const verdict = cells[i] === 0 ? engine.gameEnd(cells, 15, i % 15, Math.floor(i / 15), 1) : 'taken';
+        const verdict = cells[i] === 0 ? engine.gameEnd(cells, 15, { x: i % 15, y: Math.floor(i / 15), player: 1 }) : 'taken';
         if (FOULS.includes(verdict)) expected.push([i % 15, Math.floor(i / 15), verdict]);
     }
     assert.ok(expected.length >= 2, 'the fixture has fouls to show');

@@ -40,7 +40,7 @@ function bestLegal(cells, size, args) {
     const scores = engine.rootScores(cells, size, args);
     let best = -Infinity;
     scores.forEach((score, i) => {
-        const verdict = engine.gameEnd(cells, size, i % size, Math.floor(i / size), 1);
+        const verdict = engine.gameEnd(cells, size, { x: i % size, y: Math.floor(i / size), player: 1 });
         if (score !== SCORE_MIN && !FOULS.includes(verdict)) best = Math.max(best, score);
     });
     return { scores, best };
@@ -50,7 +50,7 @@ test('X never plays the foul while other cells are free, and plays a best-scored
     for (const fixture of FIXTURES) {
         const { size, cells, mark } = boardFromRows(fixture.rows, 1, 15);
         const f = mark.x + mark.y * size;
-        assert.equal(engine.gameEnd(cells, size, mark.x, mark.y, 1), fixture.foul, fixture.name);
+        assert.equal(engine.gameEnd(cells, size, { x: mark.x, y: mark.y, player: 1 }), fixture.foul, fixture.name);
         const args = { cells, size, x: mark.x, y: mark.y, scope: 100, player: 1 };
         const { scores, best } = bestLegal(cells, size, args);
         for (const pick of [first, last, undefined]) {

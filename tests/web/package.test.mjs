@@ -259,6 +259,11 @@ describe('bad arguments', () => {
 
     test('throw TypeError or RangeError before the engine is called', () => {
         const b15 = new Int32Array(225);
+        const twoFirst = b15.slice();
+        twoFirst[0] = 1;
+        twoFirst[1] = 1;
+        const seven = b15.slice();
+        seven[100] = 7;
         const cases = [
             ['board of the wrong length', () => engine.bestMove(new Int32Array(224), 15, { player: 1 }), RangeError],
             ['size 0', () => engine.bestMove(new Int32Array(0), 0, { player: 1 }), RangeError],
@@ -268,9 +273,14 @@ describe('bad arguments', () => {
             ['size a string', () => engine.bestMove(b15, '15', { player: 1 }), TypeError],
             ['player 0', () => engine.bestMove(b15, 15, { player: 0 }), RangeError],
             ['player 3', () => engine.gameEnd(b15, 15, 7, 7, 3), RangeError],
-            ['player missing', () => engine.bestMove(b15, 15, {}), TypeError],
+            ['player missing, the counts open', () => engine.bestMove(twoFirst, 15, {}), TypeError],
+            ['player missing on an empty cell', () => engine.evaluatePoint(b15, 15, { x: 7, y: 7 }), TypeError],
+            ['evaluateBoard: player missing', () => engine.evaluateBoard(b15, 15), TypeError],
+            ['gameEnd: x missing', () => engine.gameEnd(b15, 15, { y: 7, player: 1 }), TypeError],
+            ['lineInfo: dx missing', () => engine.lineInfo(b15, 15, { x: 7, y: 7, dy: 1, player: 1 }), TypeError],
+            ['Int32Array cell 7', () => engine.lineInfo(seven, 15, { x: 7, y: 7, dx: 1, dy: 0, player: 1 }), RangeError],
             ['player a string', () => engine.gameEnd(b15, 15, 7, 7, '1'), TypeError],
-            ['options missing', () => engine.bestMove(b15, 15), TypeError],
+            ['options an array', () => engine.bestMove(b15, 15, [1]), TypeError],
             ['cell left of the board', () => engine.gameEnd(b15, 15, -1, 7, 1), RangeError],
             ['cell below the board', () => engine.gameEnd(b15, 15, 7, 15, 1), RangeError],
             ['window centre off the board', () => engine.bestMove(b15, 15, { x: 15, y: 0, player: 1 }), RangeError],
@@ -287,8 +297,8 @@ describe('bad arguments', () => {
             ['rootScores: board of the wrong length', () => engine.rootScores(b15, 14, { player: 1 }), RangeError],
             ['rootScores: size a string', () => engine.rootScores(b15, '15', { player: 1 }), TypeError],
             ['rootScores: player 3', () => engine.rootScores(b15, 15, { player: 3 }), RangeError],
-            ['rootScores: player missing', () => engine.rootScores(b15, 15, {}), TypeError],
-            ['rootScores: options missing', () => engine.rootScores(b15, 15), TypeError],
+            ['rootScores: player missing, the counts open', () => engine.rootScores(twoFirst, 15, {}), TypeError],
+            ['rootScores: options a number', () => engine.rootScores(b15, 15, 2), TypeError],
             ['rootScores: window centre off the board', () => engine.rootScores(b15, 15, { x: 0, y: -1, player: 2 }), RangeError],
             ['rootScores: scope not an integer', () => engine.rootScores(b15, 15, { scope: 9.5, player: 2 }), TypeError],
             ['rootScores: array cell 3', () => engine.rootScores([3, 0, 0, 0], 2, { player: 1 }), RangeError],
@@ -505,5 +515,68 @@ describe('loading and seeding', () => {
             (await loadEngine({ wasm: await readFile(path.join(packageDir, 'lanthor_f32.wasm')) }))
                 .bestMove(new Int32Array(9), 3, { player: 1 }),
             { x: 1, y: 1 });
+    });
+});
+
+describe('one style: (board, size, options) for every operation', () => {
+    const { cells } = boardFromRows(EXAMPLE_ROWS);
+
+    test('the options forms answer as the 1.0 positional ones', () => {
+        const lone = new Int32Array(225);
+        lone[7 + 7 * 15] = 1;
+        assert.equal(engine.gameEnd(cells, 9, { x: 5, y: 6, player: 1 }), engine.gameEnd(cells, 9, 5, 6, 1));
+        assert.deepEqual(engine.lineInfo(cells, 9, { x: 4, y: 4, dx: 0, dy: 1, player: 1 }),
+            engine.lineInfo(cells, 9, 4, 4, 0, 1, 1));
+        assert.equal(engine.lineFive(cells, 9, { x: 4, y: 4, dx: 1, dy: 1, player: 2 }),
+            engine.lineFive(cells, 9, 4, 4, 1, 1, 2));
+        assert.equal(engine.checkLine(cells, 9, { x: 4, y: 3, dx: 0, dy: 1, player: 1, step: 1 }),
+            engine.checkLine(cells, 9, 4, 3, 0, 1, 1, 1));
+        assert.equal(engine.evaluatePoint(lone, 15, { x: 7, y: 7, player: 1 }), 245);
+        assert.equal(engine.isCandidate(lone, 15, { x: 5, y: 5 }), engine.isCandidate(lone, 15, 5, 5));
+    });
+
+    test('player defaults to the side to move, or to the stone on the cell', () => {
+        // Three stones each: the first player is to move.
+        assert.deepEqual(engine.rootScores(cells, 9, { x: 4, y: 4 }), engine.rootScores(cells, 9, { x: 4, y: 4, player: 1 }));
+        assert.deepEqual(engine.bestMove(cells, 9, { x: 4, y: 4 }), { x: 5, y: 6 });
+        assert.deepEqual(engine.bestMove(new Int32Array(225), 15), { x: 7, y: 7 });
+        const after = cells.slice();
+        after[5 + 6 * 9] = 1;
+        // The stone on (5, 6) is the first player's; on an empty cell the mover is the side to move.
+        assert.equal(engine.gameEnd(after, 9, { x: 5, y: 6 }), engine.gameEnd(after, 9, { x: 5, y: 6, player: 1 }));
+        assert.equal(engine.gameEnd(cells, 9, { x: 5, y: 6 }), engine.gameEnd(cells, 9, { x: 5, y: 6, player: 1 }));
+        assert.deepEqual(engine.lineInfo(cells, 9, { x: 5, y: 4, dx: 0, dy: 1 }),
+            engine.lineInfo(cells, 9, { x: 5, y: 4, dx: 0, dy: 1, player: 2 }));
+        assert.throws(() => engine.search(cells, 9, {}), /options.player is needed \(1 or 2\)/);
+    });
+
+    test('each positional form warns once, naming the options form', () => {
+        const warnings = [];
+        const original = console.warn;
+        console.warn = (message) => warnings.push(message);
+        try {
+            engine.isCandidate(cells, 9, 1, 1);
+            engine.isCandidate(cells, 9, 2, 2);
+            engine.isCandidate(cells, 9, { x: 3, y: 3 });
+        } finally {
+            console.warn = original;
+        }
+        // Earlier tests may have used the form already: at most one warning, never two.
+        assert.ok(warnings.length <= 1, warnings.join('\n'));
+        assert.ok(warnings.every((w) => w.includes('isCandidate(board, size, { x, y })')), warnings.join('\n'));
+    });
+
+    test('an error quotes a short excerpt of the caller\'s data, never all of it', () => {
+        const drawn = '.'.repeat(225);
+        const errors = [
+            () => engine.bestMove(drawn, 15, { player: 1 }),
+            () => engine.bestMove(new Int32Array(225), 15, { player: drawn }),
+            () => engine.gameEnd(new Int32Array(225), 15, { x: drawn, y: 0, player: 1 }),
+            () => engine.bestMove(new Int32Array(225), 15, Array.from(new Int32Array(225))),
+            () => engine.evaluateBoard([...new Int32Array(224), drawn], 15, { player: 1 }),
+        ];
+        for (const call of errors) {
+            assert.throws(call, (error) => error.message.length < 160 && !error.message.includes('.'.repeat(40)));
+        }
     });
 });

@@ -22,7 +22,7 @@ let load;
 
 before(async () => {
     engine = await loadEngine();
-    const judge = (cells, size, x, y, player) => engine.gameEnd(cells, size, x, y, player);
+    const judge = (cells, size, x, y, player) => engine.gameEnd(cells, size, { x, y, player });
     load = (text) => loadSgf(text, { ...SIZES, judge });
 });
 

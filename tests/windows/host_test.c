@@ -4,11 +4,20 @@
  * through __cdecl function pointers, to the nine exports and the extension.
  *
  * Each check calls the export twice: once through its typed pointer (the
- * compiler's own cdecl call) and once through call_cdecl below, which pushes
- * the arguments right to left, calls, and then measures ESP before removing
- * the arguments itself. A callee that pops its own arguments (stdcall), or
- * that loses a callee-saved register, fails the check even when its result
- * is right.
+ * compiler's own call) and once through call_cdecl below, written in
+ * assembly for the convention of the DLL's form:
+ *   32-bit x86  cdecl: pushes the arguments right to left, calls, and
+ *               measures ESP before removing the arguments itself. A callee
+ *               that pops its own arguments (stdcall) fails the check, and
+ *               so does one that needs ESP 16-byte aligned at the call.
+ *   x86-64      the Windows x64 convention: the first four arguments in RCX,
+ *               RDX, R8 and R9, the rest on the stack above 32 bytes of home
+ *               space, RSP 16-byte aligned at the call. Every int32_t
+ *               argument comes with junk in its upper 32 bits, which the
+ *               convention leaves undefined, so a callee that reads them
+ *               gets a wrong answer; RSP must come back where it was.
+ * Either way a callee that loses a callee-saved register fails the check
+ * even when its result is right.
  *
  * Prints one PASS/FAIL line per check and "N passed, N failed" at the end;
  * the exit status is non-zero when anything failed.
@@ -22,8 +31,8 @@
 
 #include "lanthor_f32.h" /* for its macros only: nothing is imported */
 
-#if !defined(_WIN32) || !defined(__i386__)
-#error "host_test checks the 32-bit x86 Windows calling convention"
+#if !defined(_WIN32) || !(defined(__i386__) || defined(__x86_64__))
+#error "host_test checks the x86 or x86-64 Windows calling convention"
 #endif
 
 typedef int32_t(__cdecl* entry_fn)(int32_t* board, int32_t size, int32_t x, int32_t y,
@@ -57,15 +66,18 @@ typedef int32_t(__cdecl* root_scores_fn)(const int32_t* board, int32_t size, int
 typedef void (*any_fn)(void);
 
 /*
- * call_cdecl(fn, args, n, misalign, report): aligns ESP down to 16, lowers it
- * by `misalign` bytes, pushes args[n-1] .. args[0] and calls fn with known
- * values in EBX, ESI and EDI. On return it writes to report[0] how many bytes
- * the callee removed from the stack (0 for cdecl) and to report[1] a bit for
- * each of EBX, ESI, EDI that came back changed, then removes the arguments
- * and returns what fn left in EAX.
+ * call_cdecl(fn, args, n, misalign, report): calls fn with args[0] ..
+ * args[n-1] by the platform's convention and known values in the
+ * callee-saved registers. On return it writes to report[0] how many bytes
+ * the callee moved the stack pointer by (0 for a well-behaved callee) and to
+ * report[1] a bit for each callee-saved register that came back changed,
+ * then returns what fn left in EAX.
  */
 int32_t call_cdecl(any_fn fn, const uintptr_t* args, int32_t n, int32_t misalign, int32_t* report);
 
+#if defined(__i386__)
+/* 32-bit: aligns ESP down to 16, lowers it by `misalign` bytes, pushes the
+ * arguments; report[1] bits: 1 EBX, 2 ESI, 4 EDI. */
 __asm__(".text\n"
         ".globl _call_cdecl\n"
         ".def _call_cdecl; .scl 2; .type 32; .endef\n"
@@ -115,6 +127,102 @@ __asm__(".text\n"
         "    popl  %ebx\n"
         "    popl  %ebp\n"
         "    ret\n");
+#else
+/* x64: `args` holds at least four entries (call_raw pads it); misalign is
+ * unused, since the convention requires RSP aligned at every call.
+ * report[1] bits: 1 RBX, 2 RSI, 4 RDI, 8 R12, 16 R13, 32 R14, 64 R15. */
+__asm__(".text\n"
+        ".globl call_cdecl\n"
+        ".def call_cdecl; .scl 2; .type 32; .endef\n"
+        "call_cdecl:\n"
+        "    pushq %rbp\n"
+        "    movq  %rsp, %rbp\n"
+        "    pushq %rbx\n"
+        "    pushq %rsi\n"
+        "    pushq %rdi\n"
+        "    pushq %r12\n"
+        "    pushq %r13\n"
+        "    pushq %r14\n"
+        "    pushq %r15\n"
+        "    subq  $40, %rsp\n"
+        "    movq  %rcx, -64(%rbp)\n" /* fn */
+        "    movq  48(%rbp), %rax\n"  /* report, the fifth argument */
+        "    movq  %rax, -72(%rbp)\n"
+        "    movslq %r8d, %r8\n" /* n */
+        "    movq  %r8, %rax\n"  /* stack: 32 home bytes, then args[4..] */
+        "    subq  $4, %rax\n"
+        "    jge   1f\n"
+        "    xorl  %eax, %eax\n"
+        "1:  leaq  47(,%rax,8), %rax\n"
+        "    andq  $-16, %rax\n"
+        "    andq  $-16, %rsp\n"
+        "    subq  %rax, %rsp\n"
+        "    movq  $4, %rcx\n"
+        "2:  cmpq  %r8, %rcx\n"
+        "    jge   3f\n"
+        "    movq  (%rdx,%rcx,8), %rax\n"
+        "    movq  %rax, (%rsp,%rcx,8)\n" /* args[i] at RSP + 32 + 8 (i - 4) */
+        "    incq  %rcx\n"
+        "    jmp   2b\n"
+        "3:  movq  %rsp, -88(%rbp)\n"
+        "    movq  %rdx, %rax\n"
+        "    movq  (%rax), %rcx\n"
+        "    movq  8(%rax), %rdx\n"
+        "    movq  16(%rax), %r8\n"
+        "    movq  24(%rax), %r9\n"
+        "    movabsq $0x0B0B0B0B0B0B0B0B, %rbx\n"
+        "    movabsq $0x0505050505050505, %rsi\n"
+        "    movabsq $0x0D0D0D0D0D0D0D0D, %rdi\n"
+        "    movabsq $0x1212121212121212, %r12\n"
+        "    movabsq $0x1313131313131313, %r13\n"
+        "    movabsq $0x1414141414141414, %r14\n"
+        "    movabsq $0x1515151515151515, %r15\n"
+        "    callq *-64(%rbp)\n"
+        "    movq  %rsp, %rcx\n"
+        "    subq  -88(%rbp), %rcx\n"
+        "    movq  -72(%rbp), %rdx\n"
+        "    movl  %ecx, (%rdx)\n"
+        "    xorl  %ecx, %ecx\n"
+        "    movabsq $0x0B0B0B0B0B0B0B0B, %r10\n"
+        "    cmpq  %r10, %rbx\n"
+        "    je    4f\n"
+        "    orl   $1, %ecx\n"
+        "4:  movabsq $0x0505050505050505, %r10\n"
+        "    cmpq  %r10, %rsi\n"
+        "    je    5f\n"
+        "    orl   $2, %ecx\n"
+        "5:  movabsq $0x0D0D0D0D0D0D0D0D, %r10\n"
+        "    cmpq  %r10, %rdi\n"
+        "    je    6f\n"
+        "    orl   $4, %ecx\n"
+        "6:  movabsq $0x1212121212121212, %r10\n"
+        "    cmpq  %r10, %r12\n"
+        "    je    7f\n"
+        "    orl   $8, %ecx\n"
+        "7:  movabsq $0x1313131313131313, %r10\n"
+        "    cmpq  %r10, %r13\n"
+        "    je    8f\n"
+        "    orl   $16, %ecx\n"
+        "8:  movabsq $0x1414141414141414, %r10\n"
+        "    cmpq  %r10, %r14\n"
+        "    je    9f\n"
+        "    orl   $32, %ecx\n"
+        "9:  movabsq $0x1515151515151515, %r10\n"
+        "    cmpq  %r10, %r15\n"
+        "    je    10f\n"
+        "    orl   $64, %ecx\n"
+        "10: movl  %ecx, 4(%rdx)\n"
+        "    leaq  -56(%rbp), %rsp\n"
+        "    popq  %r15\n"
+        "    popq  %r14\n"
+        "    popq  %r13\n"
+        "    popq  %r12\n"
+        "    popq  %rdi\n"
+        "    popq  %rsi\n"
+        "    popq  %rbx\n"
+        "    popq  %rbp\n"
+        "    ret\n");
+#endif
 
 static struct {
     entry_fn get_best_move;
@@ -150,13 +258,17 @@ static void report(int ok, const char* fmt, ...) {
 typedef struct {
     int32_t result;
     int32_t stack_error; /* bytes the callee removed; 0 for cdecl */
-    int32_t clobbered;   /* 1 EBX, 2 ESI, 4 EDI */
+    int32_t clobbered;   /* a bit for each callee-saved register changed */
 } raw_call;
+
+enum { max_args = 12 }; /* get_line_info takes the most: 11 */
 
 static raw_call call_raw(any_fn fn, const uintptr_t* args, int32_t n, int32_t misalign) {
     int32_t out[2] = {0, 0};
+    uintptr_t padded[max_args] = {0}; /* the x64 thunk loads four registers */
     raw_call r;
-    r.result = call_cdecl(fn, args, n, misalign, out);
+    memcpy(padded, args, (size_t)(n < max_args ? n : max_args) * sizeof *args);
+    r.result = call_cdecl(fn, padded, n, misalign, out);
     r.stack_error = out[0];
     r.clobbered = out[1];
     return r;
@@ -166,18 +278,29 @@ static raw_call call_raw(any_fn fn, const uintptr_t* args, int32_t n, int32_t mi
 #define NARGS(...) ((int32_t)(sizeof ARGS(__VA_ARGS__) / sizeof(uintptr_t)))
 #define RAW(fn, ...) call_raw((any_fn)(fn), ARGS(__VA_ARGS__), NARGS(__VA_ARGS__), 0)
 #define P(ptr) ((uintptr_t)(ptr))
+#if defined(__x86_64__)
+/* The upper half of a 32-bit argument is undefined: make it junk. */
+#define V(value) ((uintptr_t)0xA5A5A5A500000000ull | (uint32_t)(int32_t)(value))
+/* The x64 convention requires RSP aligned at a call: no misaligned calls. */
+enum { misalign_limit = 0 };
+#define SP "RSP"
+#else
 #define V(value) ((uintptr_t)(uint32_t)(int32_t)(value))
+/* A host built by another compiler may keep ESP only 4-byte aligned. */
+enum { misalign_limit = 16 };
+#define SP "ESP"
+#endif
 
 /* One check: the typed call's result, the raw call, and the expected value. */
 static void expect(const char* what, int32_t typed, raw_call raw, int32_t want) {
     report(typed == want && raw.result == want && raw.stack_error == 0 && raw.clobbered == 0,
-           "%s = %ld (want %ld; raw call %ld, ESP moved by %ld, clobbered mask %ld)", what,
+           "%s = %ld (want %ld; raw call %ld, " SP " moved by %ld, clobbered mask %ld)", what,
            (long)typed, (long)want, (long)raw.result, (long)raw.stack_error, (long)raw.clobbered);
 }
 
 /*
  * The raw call goes first: after a callee that pops its own arguments, the
- * compiler's call would return with ESP off and the rest of this program
+ * compiler's call would return with the stack pointer off and the rest of this program
  * would run on a broken stack, so the typed call is made only when the raw
  * one came back balanced.
  */
@@ -329,13 +452,12 @@ static void check_best_moves(void) {
         report(same_board(&b, &before), "%s leaves the board as it was", cases[k].what);
     }
 
-    /* A host built by another compiler may keep ESP only 4-byte aligned. */
-    for (int32_t misalign = 4; misalign < 16; misalign += 4) {
+    for (int32_t misalign = 4; misalign < misalign_limit; misalign += 4) {
         board b = board_from_rows(9, example_rows);
         const raw_call raw = call_raw((any_fn)api.get_best_move,
                                       ARGS(P(b.cells), V(9), V(4), V(4), V(9), V(1)), 6, misalign);
         report(raw.result == 59 && raw.stack_error == 0 && raw.clobbered == 0,
-               "get_best_move(9x9 example) with ESP 16n-%ld at the call = %ld (want 59; ESP "
+               "get_best_move(9x9 example) with " SP " 16n-%ld at the call = %ld (want 59; " SP " "
                "moved by %ld)",
                (long)misalign, (long)raw.result, (long)raw.stack_error);
     }
@@ -400,7 +522,7 @@ static void check_line_scans(void) {
     report(memcmp(typed, want, sizeof want) == 0 && memcmp(raw_out, want, sizeof want) == 0 &&
                raw.stack_error == 0 && raw.clobbered == 0,
            "get_line_info(..X[X]X..) writes count %ld, open_ends %ld, threes %ld, fours %ld "
-           "(want 3, 2, 1, 0; raw call %ld %ld %ld %ld, ESP moved by %ld)",
+           "(want 3, 2, 1, 0; raw call %ld %ld %ld %ld, " SP " moved by %ld)",
            (long)typed[0], (long)typed[1], (long)typed[2], (long)typed[3], (long)raw_out[0],
            (long)raw_out[1], (long)raw_out[2], (long)raw_out[3], (long)raw.stack_error);
 
@@ -534,7 +656,7 @@ static void check_search(void) {
                 P(&raw_beta), P(&maximizing), P(&player));
         report(raw.result == cases[k].want && raw_alpha == cases[k].want_alpha &&
                    raw_beta == cases[k].want_beta && raw.stack_error == 0 && raw.clobbered == 0,
-               "%s through call_cdecl = %ld, alpha %ld, beta %ld (ESP moved by %ld, clobbered "
+               "%s through call_cdecl = %ld, alpha %ld, beta %ld (" SP " moved by %ld, clobbered "
                "mask %ld)",
                cases[k].what, (long)raw.result, (long)raw_alpha, (long)raw_beta,
                (long)raw.stack_error, (long)raw.clobbered);
@@ -627,7 +749,7 @@ static void check_root_scores(void) {
         report(score == 12345, "%s leaves the scores as they were", what);
     }
 
-    for (int32_t misalign = 4; misalign < 16; misalign += 4) {
+    for (int32_t misalign = 4; misalign < misalign_limit; misalign += 4) {
         const board b = board_from_rows(9, example_rows);
         int32_t scores[81] = {0};
         const raw_call raw =
@@ -635,8 +757,8 @@ static void check_root_scores(void) {
                      ARGS(P(b.cells), V(9), V(4), V(4), V(9), V(1), P(scores)), 7, misalign);
         report(raw.result == 41 && raw.stack_error == 0 && raw.clobbered == 0 &&
                    summarize(scores, 81).best_cell == 59,
-               "lanthor_root_scores(9x9 example) with ESP 16n-%ld at the call = %ld (want 41; "
-               "ESP moved by %ld)",
+               "lanthor_root_scores(9x9 example) with " SP
+               " 16n-%ld at the call = %ld (want 41; " SP " moved by %ld)",
                (long)misalign, (long)raw.result, (long)raw.stack_error);
     }
 }
@@ -647,7 +769,7 @@ int main(int argc, char** argv) {
         fprintf(help ? stdout : stderr,
                 "usage: lanthor_host_test\n"
                 "Loads lanthor_f32.dll from the program's folder, calls all nine exports\n"
-                "and lanthor_root_scores through __cdecl pointers and checks results, ESP\n"
+                "and lanthor_root_scores through __cdecl pointers and checks results, the stack\n"
                 "and the callee-saved registers. Exit status 0 when every check passed.\n");
         return help ? 0 : 2;
     }

@@ -48,8 +48,8 @@ export declare const SCORE_MIN: number;
 export declare const DEFAULT_SCOPE: number;
 
 export interface WindowOptions {
-    /** The player the engine plays or scores for. */
-    player: Player;
+    /** The player the engine plays or scores for (bestMove, rootScores: default the side to move). */
+    player?: Player;
     /** Column of the evaluation window's centre, usually the last move; the board's centre by default. */
     x?: number;
     /** Row of the evaluation window's centre. */
@@ -58,7 +58,20 @@ export interface WindowOptions {
     scope?: number;
 }
 
+/** The cell of a move or a point, and whose stone it is. */
+export interface MoveOptions extends Cell {
+    player?: Player;
+}
+
+/** A cell and a unit step along a line. */
+export interface LineOptions extends MoveOptions {
+    dx: -1 | 0 | 1;
+    dy: -1 | 0 | 1;
+}
+
 export interface SearchOptions extends WindowOptions {
+    /** The player the node is scored for: needed. */
+    player: Player;
     /** 1 to 4; a node at depth 4 is a leaf. Default 1. */
     depth?: number;
     /** The shared lower bound, default -SCORE_BOUND. */
@@ -93,22 +106,43 @@ export interface LoadOptions {
  * the engine is called; none changes the board it is given.
  */
 export interface Engine {
-    /** The cell the engine plays for options.player, or null when there is no move. */
-    bestMove(board: Board, size: number, options: WindowOptions): Cell | null;
+    /**
+     * The cell the engine plays for options.player (default: the side to
+     * move by the stone counts), or null when there is no move.
+     */
+    bestMove(board: Board, size: number, options?: WindowOptions): Cell | null;
     /**
      * bestMove's weighing: size * size scores, cell (x, y) at x + y * size. Each
      * root candidate holds the score the engine's root loop gave it (searches
-     * sharing one alpha and beta), every other cell SCORE_MIN; the best-scored
+     * sharing one alpha and beta), every other cell SCORE_MIN; the top-scored
      * cells are exactly those bestMove picks among. Draws nothing.
      */
-    rootScores(board: Board, size: number, options: WindowOptions): Int32Array;
-    /** The verdict after player placed a stone at (x, y). */
+    rootScores(board: Board, size: number, options?: WindowOptions): Int32Array;
+    /**
+     * The verdict after options.player placed a stone at (x, y); the player
+     * defaults to the stone on the cell, or on an empty one the side to move.
+     */
+    gameEnd(board: Board, size: number, options: MoveOptions): GameStatus;
+    /** The run through (x, y) along (dx, dy); the player defaults to the stone on (x, y). */
+    lineInfo(board: Board, size: number, options: LineOptions): LineInfo;
+    lineFive(board: Board, size: number, options: LineOptions): boolean;
+    /** The run from one step beyond (x, y); options.step 1 or -1, default 1. */
+    checkLine(board: Board, size: number, options: LineOptions & { step?: 1 | -1 }): number;
+    evaluatePoint(board: Board, size: number, options: MoveOptions): number;
+    /** The position scored for options.player (needed). */
+    evaluateBoard(board: Board, size: number, options: WindowOptions & { player: Player }): number;
+    isCandidate(board: Board, size: number, options: Cell): boolean;
+    /** @deprecated 1.0's positional forms: they warn once and go in the next version. */
     gameEnd(board: Board, size: number, x: number, y: number, player: Player): GameStatus;
+    /** @deprecated */
     lineInfo(board: Board, size: number, x: number, y: number, dx: number, dy: number, player: Player): LineInfo;
+    /** @deprecated */
     lineFive(board: Board, size: number, x: number, y: number, dx: number, dy: number, player: Player): boolean;
+    /** @deprecated */
     checkLine(board: Board, size: number, sx: number, sy: number, dx: number, dy: number, player: Player, step?: 1 | -1): number;
+    /** @deprecated */
     evaluatePoint(board: Board, size: number, x: number, y: number, player: Player): number;
-    evaluateBoard(board: Board, size: number, options: WindowOptions): number;
+    /** @deprecated */
     isCandidate(board: Board, size: number, x: number, y: number): boolean;
     search(board: Board, size: number, options: SearchOptions): SearchResult;
     /** The emscripten module itself: _get_best_move, _lanthor_root_scores and the other exports, _malloc, _free, HEAP32. */

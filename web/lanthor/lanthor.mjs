@@ -3,16 +3,22 @@
 //
 //   import { loadEngine } from './lanthor.mjs';
 //   const engine = await loadEngine();
-//   engine.bestMove(board, 15, { x: 7, y: 7, player: 2 });   // { x, y } or null
-//   engine.gameEnd(board, 15, 7, 7, 1);                       // 'gameOn', 'doubleThree', ...
+//   engine.bestMove(board, 15, { x: 7, y: 7 });              // { x, y } or null
+//   engine.gameEnd(board, 15, { x: 7, y: 7, player: 1 });    // 'gameOn', 'doubleThree', ...
 //   engine.rootScores(board, 15, { x: 7, y: 7, player: 2 }); // Int32Array: each cell's score
 //
-// A board is an Int32Array or a plain array of size * size cells, cell (x, y)
-// at index x + y * size, holding 0 (empty), 1 (the first player) or 2 (the
-// second). The first player wins with exactly five in a row and loses by an
-// overline, a double three or a double four; the second player wins with
-// five or more. Every argument is checked here, and a bad one throws a
-// TypeError or a RangeError before the engine is called.
+// Every operation takes (board, size, options), the options by name. A board
+// is an Int32Array or a plain array of size * size cells, cell (x, y) at
+// index x + y * size, holding 0 (empty), 1 (the first player) or 2 (the
+// second); both kinds are checked cell by cell. The first player wins with
+// exactly five in a row and loses by an overline, a double three or a double
+// four; the second player wins with five or more. Every argument is checked
+// here, and a bad one throws a TypeError or a RangeError before the engine
+// is called; a message quotes at most a short excerpt of the value.
+//
+// Version 1.0 took gameEnd, lineInfo, lineFive, checkLine, evaluatePoint and
+// isCandidate positionally (board, size, x, y, ...); those forms still work
+// in this version and warn once each (console.warn).
 //
 // Each loadEngine() call makes a module instance of its own, with its own
 // memory and its own random seed (drawn once, from crypto.getRandomValues,
@@ -65,11 +71,23 @@ function int32(name, value) {
     return value;
 }
 
+// A value as an error message quotes it: never more than a short excerpt.
+const EXCERPT = 24;
 function describe(value) {
     if (typeof value === 'string') {
-        return JSON.stringify(value);
+        const text = JSON.stringify(value.length > EXCERPT ? value.slice(0, EXCERPT) : value);
+        return value.length > EXCERPT ? `${text.slice(0, -1)}..." (${value.length} characters)` : text;
     }
-    return typeof value === 'number' || value == null ? String(value) : typeof value;
+    if (typeof value === 'number' || typeof value === 'boolean' || value == null) {
+        return String(value);
+    }
+    if (Array.isArray(value)) {
+        return `an array of ${value.length}`;
+    }
+    if (ArrayBuffer.isView(value)) {
+        return `a ${value.constructor.name} of ${value.length ?? value.byteLength}`;
+    }
+    return typeof value === 'object' ? `an object (${value.constructor?.name ?? 'no prototype'})` : typeof value;
 }
 
 function checkSize(size) {
@@ -89,16 +107,71 @@ function checkBoard(board, size) {
         throw new RangeError(
             `a ${size}x${size} board has ${size * size} cells, got ${board.length}`);
     }
-    if (Array.isArray(board)) {
-        for (let i = 0; i < board.length; ++i) {
-            const cell = board[i];
-            if (cell !== EMPTY_CELL && cell !== FIRST_PLAYER && cell !== SECOND_PLAYER) {
-                const error = typeof cell === 'number' ? RangeError : TypeError;
-                throw new error(`board[${i}] must be ${EMPTY_CELL}, ${FIRST_PLAYER} or ${SECOND_PLAYER}, `
-                    + `got ${describe(cell)}`);
-            }
+    // An Int32Array is checked like an array: a stray value would reach the
+    // engine's analysis operations, which trust the board.
+    for (let i = 0; i < board.length; ++i) {
+        const cell = board[i];
+        if (cell !== EMPTY_CELL && cell !== FIRST_PLAYER && cell !== SECOND_PLAYER) {
+            const error = typeof cell === 'number' ? RangeError : TypeError;
+            throw new error(`board[${i}] must be ${EMPTY_CELL}, ${FIRST_PLAYER} or ${SECOND_PLAYER}, `
+                + `got ${describe(cell)}`);
         }
     }
+}
+
+// The side to move: the first player when both have as many stones, the
+// second when the first has one more; any other count leaves it open.
+function sideToMove(board) {
+    let first = 0;
+    let second = 0;
+    for (let i = 0; i < board.length; ++i) {
+        first += board[i] === FIRST_PLAYER ? 1 : 0;
+        second += board[i] === SECOND_PLAYER ? 1 : 0;
+    }
+    return first === second ? FIRST_PLAYER : first === second + 1 ? SECOND_PLAYER : null;
+}
+
+// options.player, or the default `fallback` gives; the error says how to
+// give it when there is neither.
+function playerOf(options, fallback, why) {
+    if (options.player !== undefined) {
+        return checkPlayer(options.player);
+    }
+    const player = fallback();
+    if (player === null) {
+        throw new TypeError(`options.player is needed (${FIRST_PLAYER} or ${SECOND_PLAYER}): ${why}`);
+    }
+    return player;
+}
+
+const toMove = (board) => () => sideToMove(board);
+const stoneAt = (board, size, x, y) => () => {
+    const cell = board[x + y * size];
+    return cell === EMPTY_CELL ? null : cell;
+};
+const none = () => null;
+
+// The 1.0 positional forms, kept for one version: each warns once.
+const warned = new Set();
+function positional(name, args, names) {
+    if (!warned.has(name)) {
+        warned.add(name);
+        console.warn(`lanthor: ${name}(board, size, ${names.join(', ')}) is deprecated and goes in `
+            + `the next version; use ${name}(board, size, { ${names.join(', ')} })`);
+    }
+    const options = {};
+    names.forEach((key, k) => {
+        if (args[k] !== undefined) {
+            options[key] = args[k];
+        }
+    });
+    return options;
+}
+
+// The options of an operation that has a 1.0 positional form: (x, y, ...)
+// given as numbers is that form.
+function optionsOf(name, rest, names) {
+    return typeof rest[0] === 'number' ? positional(name, rest, names) : checkOptions(rest[0]);
 }
 
 function checkPlayer(player) {
@@ -130,10 +203,27 @@ function checkDirection(dx, dy) {
 }
 
 function checkOptions(options) {
-    if (typeof options !== 'object' || options === null) {
+    if (typeof options !== 'object' || options === null || Array.isArray(options)) {
         throw new TypeError(`options must be an object such as { player: 1 }, got ${describe(options)}`);
     }
     return options;
+}
+
+// The cell an operation is about: options.x and options.y, both needed.
+function cellOf(size, options, what = '(x, y)') {
+    if (options.x === undefined || options.y === undefined) {
+        throw new TypeError(`options.x and options.y are needed: ${what}`);
+    }
+    checkCell(size, options.x, options.y, what);
+    return { x: options.x, y: options.y };
+}
+
+function directionOf(options) {
+    if (options.dx === undefined || options.dy === undefined) {
+        throw new TypeError('options.dx and options.dy are needed: the line\'s step, such as { dx: 1, dy: 0 }');
+    }
+    checkDirection(options.dx, options.dy);
+    return { dx: options.dx, dy: options.dy };
 }
 
 // The centre of the evaluation window and the scope from an options object;
@@ -238,15 +328,17 @@ class Engine {
 
     /**
      * The cell the engine plays for options.player, as { x, y }; null when
-     * there is no move (a full board). options.x and options.y: the centre of
+     * there is no move (a full board). options.player defaults to the side
+     * to move (the first player when both have as many stones, the second
+     * when the first has one more). options.x and options.y: the centre of
      * the evaluation window, usually the last move (the board's centre by
      * default); options.scope: 5 or less evaluates only the 3 x 3 block
      * around it. The board is not changed.
      */
-    bestMove(board, size, options) {
+    bestMove(board, size, options = {}) {
         checkBoard(board, size);
         checkOptions(options);
-        const player = checkPlayer(options.player);
+        const player = playerOf(options, toMove(board), 'the stone counts do not say whose turn it is');
         const { x, y, scope } = windowOf(size, options);
         const move = this.#withBoard(board, (pointer) =>
             this.#module._get_best_move(pointer, size, x, y, scope, player));
@@ -262,12 +354,13 @@ class Engine {
      * searches share, so the scores rank the cells as the engine did; every
      * other cell holds SCORE_MIN. The best-scored cells are exactly those
      * bestMove picks among at random; nothing is drawn. An empty or full
-     * board gives SCORE_MIN everywhere. The board is not changed.
+     * board gives SCORE_MIN everywhere. options as for bestMove. The board
+     * is not changed.
      */
-    rootScores(board, size, options) {
+    rootScores(board, size, options = {}) {
         checkBoard(board, size);
         checkOptions(options);
-        const player = checkPlayer(options.player);
+        const player = playerOf(options, toMove(board), 'the stone counts do not say whose turn it is');
         const { x, y, scope } = windowOf(size, options);
         const cells = board.length;
         return this.#withBoard(board, (pointer) => {
@@ -285,27 +378,36 @@ class Engine {
     }
 
     /**
-     * The verdict after `player` placed a stone at (x, y), by name: 'gameOn',
-     * 'firstPlayerWins', 'secondPlayerWins', the first player's fouls
-     * 'overline', 'doubleThree' and 'doubleFour', or 'boardFull'. The cell
-     * itself is not read: the lines through it are judged as if it held the
-     * player's stone, so the board may show the move or not yet.
+     * The verdict after options.player placed a stone at (options.x,
+     * options.y), by name: 'gameOn', 'firstPlayerWins', 'secondPlayerWins',
+     * the first player's fouls 'overline', 'doubleThree' and 'doubleFour', or
+     * 'boardFull'. The cell itself is not read: the lines through it are
+     * judged as if it held the player's stone, so the board may show the move
+     * or not yet. options.player defaults to the stone on the cell, or on an
+     * empty cell to the side to move.
      */
-    gameEnd(board, size, x, y, player) {
+    gameEnd(board, size, ...rest) {
+        const options = optionsOf('gameEnd', rest, ['x', 'y', 'player']);
         checkBoard(board, size);
-        checkCell(size, x, y);
-        checkPlayer(player);
+        const { x, y } = cellOf(size, options, 'the cell of the move');
+        const player = playerOf(options, () => stoneAt(board, size, x, y)() ?? sideToMove(board),
+            'the cell is empty and the stone counts do not say whose turn it is');
         const code = this.#withBoard(board, (pointer) =>
             this.#module._check_game_end(pointer, size, x, y, 0, player));
         return statusNames.get(code);
     }
 
-    /** The run of player's stones through (x, y) along (dx, dy), taking (x, y) to hold one. */
-    lineInfo(board, size, x, y, dx, dy, player) {
+    /**
+     * The run of options.player's stones through (x, y) along (dx, dy),
+     * taking (x, y) to hold one: { count, openEnds, threes, fours }.
+     * options.player defaults to the stone on (x, y).
+     */
+    lineInfo(board, size, ...rest) {
+        const options = optionsOf('lineInfo', rest, ['x', 'y', 'dx', 'dy', 'player']);
         checkBoard(board, size);
-        checkCell(size, x, y);
-        checkDirection(dx, dy);
-        checkPlayer(player);
+        const { x, y } = cellOf(size, options);
+        const { dx, dy } = directionOf(options);
+        const player = playerOf(options, stoneAt(board, size, x, y), '(x, y) is empty');
         const out = this.#withCells([size, x, y, dx, dy, player, 0, 0, 0, 0], (pointers) =>
             this.#withBoard(board, (pointer) => {
                 this.#module.___lanthor_ai_MOD_get_line_info(pointer, ...pointers);
@@ -315,67 +417,85 @@ class Engine {
         return { count, openEnds, threes, fours };
     }
 
-    /** True if the line through (x, y) along (dx, dy) has room for five of player's stones. */
-    lineFive(board, size, x, y, dx, dy, player) {
+    /**
+     * True if the line through (x, y) along (dx, dy) has room for five of
+     * options.player's stones; the player defaults to the stone on (x, y).
+     */
+    lineFive(board, size, ...rest) {
+        const options = optionsOf('lineFive', rest, ['x', 'y', 'dx', 'dy', 'player']);
         checkBoard(board, size);
-        checkCell(size, x, y);
-        checkDirection(dx, dy);
-        checkPlayer(player);
+        const { x, y } = cellOf(size, options);
+        const { dx, dy } = directionOf(options);
+        const player = playerOf(options, stoneAt(board, size, x, y), '(x, y) is empty');
         return this.#operation('___lanthor_ai_MOD_get_line_five', board, [size, x, y, dx, dy, player]) === 1;
     }
 
     /**
-     * The run of player's stones starting one step of (dx * step, dy * step)
-     * beyond (sx, sy): positive when it ends at an empty cell, negative at the
-     * edge or another stone, 0 for no run.
+     * The run of options.player's stones starting one step of (dx * step,
+     * dy * step) beyond (x, y): positive when it ends at an empty cell,
+     * negative at the edge or another stone, 0 for no run. options.step is 1
+     * or -1 (default 1); the player defaults to the stone on (x, y).
      */
-    checkLine(board, size, sx, sy, dx, dy, player, step = 1) {
+    checkLine(board, size, ...rest) {
+        const options = optionsOf('checkLine', rest, ['x', 'y', 'dx', 'dy', 'player', 'step']);
         checkBoard(board, size);
-        checkCell(size, sx, sy, '(sx, sy)');
-        checkDirection(dx, dy);
-        checkPlayer(player);
+        const { x: sx, y: sy } = cellOf(size, options, 'the start of the run');
+        const { dx, dy } = directionOf(options);
+        const player = playerOf(options, stoneAt(board, size, sx, sy), 'the start cell is empty');
+        const step = options.step ?? 1;
         if (step !== 1 && step !== -1) {
             throw new RangeError(`step must be 1 or -1, got ${describe(step)}`);
         }
         return this.#operation('___lanthor_ai_MOD_check_line', board, [size, dx, dy, player, sx, sy, step]);
     }
 
-    /** The score of (x, y) for player, as if player had a stone there. */
-    evaluatePoint(board, size, x, y, player) {
+    /**
+     * The score of (x, y) for options.player, as if the player had a stone
+     * there; the player defaults to the stone on (x, y).
+     */
+    evaluatePoint(board, size, ...rest) {
+        const options = optionsOf('evaluatePoint', rest, ['x', 'y', 'player']);
         checkBoard(board, size);
-        checkCell(size, x, y);
-        checkPlayer(player);
+        const { x, y } = cellOf(size, options);
+        const player = playerOf(options, stoneAt(board, size, x, y), '(x, y) is empty');
         return this.#operation('___lanthor_ai_MOD_evaluate_point', board, [size, x, y, player]);
     }
 
-    /** The whole position scored for options.player; the window as for bestMove. */
-    evaluateBoard(board, size, options) {
+    /**
+     * The whole position scored for options.player (needed: a score is one
+     * side's); the window as for bestMove.
+     */
+    evaluateBoard(board, size, options = {}) {
         checkBoard(board, size);
         checkOptions(options);
-        const player = checkPlayer(options.player);
+        const player = playerOf(options, none, 'the score is that side\'s');
         const { x, y, scope } = windowOf(size, options);
         return this.#operation('___lanthor_ai_MOD_evaluate_board', board, [size, x, y, scope, player]);
     }
 
-    /** True if a stone lies within two columns and two rows of (x, y), the cell itself left out. */
-    isCandidate(board, size, x, y) {
+    /**
+     * True if a stone lies within two columns and two rows of (options.x,
+     * options.y), the cell itself left out.
+     */
+    isCandidate(board, size, ...rest) {
+        const options = optionsOf('isCandidate', rest, ['x', 'y']);
         checkBoard(board, size);
-        checkCell(size, x, y);
+        const { x, y } = cellOf(size, options);
         return this.#operation('___lanthor_ai_MOD_is_candidate', board, [size, x + y * size]) === 1;
     }
 
     /**
      * One node of the engine's search below a move already on the board,
-     * scored for options.player; the opponent moves unless
+     * scored for options.player (needed); the opponent moves unless
      * options.maximizing. options.depth 1 to 4 (4 is a leaf; default 1),
      * options.alpha and options.beta the shared bounds (default
      * -SCORE_BOUND and SCORE_BOUND). Returns { score, alpha, beta } with the
      * bounds as the search left them.
      */
-    search(board, size, options) {
+    search(board, size, options = {}) {
         checkBoard(board, size);
         checkOptions(options);
-        const player = checkPlayer(options.player);
+        const player = playerOf(options, none, 'the node is scored for that side');
         const { x, y, scope } = windowOf(size, options);
         const depth = int32('depth', options.depth ?? 1);
         if (depth < 1) {

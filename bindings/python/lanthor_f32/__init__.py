@@ -36,7 +36,12 @@ Example (also run as a test)::
     514
 
 Cells hold 0 (empty), 1 (first player) or 2 (second player); cell (x, y) is
-element x + y * size. The functions here check their arguments and raise
+element x + y * size. A board is a ``Board``, or any object with the buffer
+protocol holding size * size native int32 cells in that order, such as an
+``array.array("i")`` or a C-contiguous NumPy ``int32`` array (a 2-D one is
+indexed ``[y, x]``); its cells are checked like a ``Board``'s. A ``Board``
+pickles (so it can go to ``multiprocessing`` workers), copies and compares
+by its cells. The functions here check their arguments and raise
 ``TypeError`` or ``ValueError`` before anything reaches the library, whose
 analysis operations check nothing. Each call is independent; calls may run
 on several threads as long as each works on its own board.
@@ -49,9 +54,10 @@ import os
 import sys
 import threading
 import types
-from collections import namedtuple
+from typing import Any, Dict, Iterable, List, NamedTuple, Optional, Sequence, Tuple, Union
 
 __all__ = [
+    "__version__",
     "Board",
     "GameStatus",
     "LineInfo",
@@ -95,6 +101,10 @@ def _header_constants():
 
 
 _HEADER = _header_constants()
+# The library's version, from its header's version macros.
+__version__ = "%d.%d.%d" % (
+    _HEADER["VERSION_MAJOR"], _HEADER["VERSION_MINOR"], _HEADER["VERSION_PATCH"]
+)
 EMPTY_CELL = _HEADER["EMPTY_CELL"]
 FIRST_PLAYER = _HEADER["FIRST_PLAYER"]  # the restricted side, who moves first
 SECOND_PLAYER = _HEADER["SECOND_PLAYER"]
@@ -123,8 +133,26 @@ class GameStatus(enum.IntEnum):
     BOARD_FULL = -1
 
 
-LineInfo = namedtuple("LineInfo", "count open_ends threes fours")
-SearchResult = namedtuple("SearchResult", "score alpha beta")
+class LineInfo(NamedTuple):
+    """What line_info() finds along one line."""
+
+    count: int
+    open_ends: int
+    threes: int
+    fours: int
+
+
+class SearchResult(NamedTuple):
+    """What search() returns: the score and the bounds as the node left them."""
+
+    score: int
+    alpha: int
+    beta: int
+
+
+Cell = Tuple[int, int]
+# A Board, or a buffer of size * size native int32 cells (see the module's doc).
+BoardLike = Any
 
 
 # --- loading -----------------------------------------------------------------
@@ -178,7 +206,7 @@ def _candidates():
                 yield os.path.join(build_dir, "src", name)
 
 
-def find_library(path=None):
+def find_library(path: Optional[Union[str, "os.PathLike[str]"]] = None) -> str:
     """The path of the library file that load(path) would open.
 
     An explicit path or the environment variable is used as given (an error
@@ -234,7 +262,7 @@ def _declare(lib):
     return lib
 
 
-def load(path=None):
+def load(path: Optional[Union[str, "os.PathLike[str]"]] = None) -> ctypes.CDLL:
     """Open the library (see find_library), declare its exports (the nine
     and lanthor_root_scores) and make it the one every function here uses.
     Returns the ctypes library object, whose functions are also reachable as
@@ -292,10 +320,66 @@ def _player(player):
     return player
 
 
+_NATIVE_ORDER = "<" if sys.byteorder == "little" else ">"
+
+
+def _int32_buffer(board):
+    """The memoryview of a buffer of native int32 cells, or None when board
+    has no buffer protocol."""
+    try:
+        view = memoryview(board)
+    except TypeError:
+        return None
+    fmt = view.format
+    if fmt[:1] in ("@", "=", _NATIVE_ORDER):
+        fmt = fmt[1:]
+    if fmt not in ("i", "l") or view.itemsize != 4:
+        raise TypeError(
+            "a board buffer must hold native int32 cells, not format %r of %d-byte items"
+            % (view.format, view.itemsize)
+        )
+    if not view.c_contiguous:
+        raise ValueError("a board buffer must be C-contiguous (numpy.ascontiguousarray)")
+    return view
+
+
 def _board(board):
-    if not isinstance(board, Board):
-        raise TypeError("board must be a lanthor_f32.Board, not %s" % type(board).__name__)
-    return board
+    """board as a Board: itself, or a Board over a buffer's cells (shared
+    when the buffer is writable, a copy otherwise), checked like a Board's."""
+    if isinstance(board, Board):
+        return board
+    view = _int32_buffer(board)
+    if view is None:
+        raise TypeError(
+            "board must be a lanthor_f32.Board or a buffer of int32 cells, not %s"
+            % type(board).__name__
+        )
+    count = view.nbytes // 4
+    size = _isqrt(count)
+    if size * size != count or size == 0 or (view.ndim == 2 and view.shape[0] != view.shape[1]):
+        raise ValueError("a board buffer holds size * size cells; got shape %s"
+                         % (tuple(view.shape),))
+    _int("size", size, 1, MAX_SIZE)
+    array_type = ctypes.c_int32 * count
+    flat = view.cast("B").cast("i")
+    cells = array_type.from_buffer_copy(flat) if view.readonly else array_type.from_buffer(flat)
+    for i, value in enumerate(cells):
+        if value not in Board._DRAWN:
+            raise ValueError("cell %d of the board buffer must be %d, %d or %d, got %d"
+                             % ((i,) + tuple(Board._DRAWN) + (value,)))
+    wrapped = Board.__new__(Board)
+    wrapped.size = size
+    wrapped.cells = cells
+    return wrapped
+
+
+def _isqrt(n):
+    root = int(n ** 0.5)
+    while root * root > n:
+        root -= 1
+    while (root + 1) * (root + 1) <= n:
+        root += 1
+    return root
 
 
 def _cell(board, x, y, name="(x, y)"):
@@ -348,7 +432,7 @@ class Board:
     SYMBOLS = {".": EMPTY_CELL, "X": FIRST_PLAYER, "O": SECOND_PLAYER}
     _DRAWN = {value: symbol for symbol, value in SYMBOLS.items()}
 
-    def __init__(self, size, cells=None):
+    def __init__(self, size: int, cells: Optional[Iterable[int]] = None) -> None:
         self.size = _int("size", size, 1, MAX_SIZE)
         count = size * size
         self.cells = (ctypes.c_int32 * count)()
@@ -362,7 +446,7 @@ class Board:
                 self.cells[i] = self._value(value, "cell %d" % i)
 
     @classmethod
-    def from_rows(cls, rows):
+    def from_rows(cls, rows: Union[str, Sequence[str]]) -> "Board":
         """A board from text rows, top row (y = 0) first: '.' empty, 'X' the
         first player, 'O' the second (either case); spaces are ignored. rows
         is a sequence of strings or one string with a row per line."""
@@ -395,12 +479,12 @@ class Board:
                              % ((where,) + tuple(Board._DRAWN) + (value,)))
         return value
 
-    def index(self, x, y):
+    def index(self, x: int, y: int) -> int:
         """The cell index x + y * size of an on-board cell."""
         _cell(self, x, y)
         return x + y * self.size
 
-    def coords(self, index):
+    def coords(self, index: int) -> Cell:
         """The (x, y) of a cell index."""
         _int("index", index, 0, len(self) - 1)
         return index % self.size, index // self.size
@@ -429,15 +513,26 @@ class Board:
             return NotImplemented
         return self.size == other.size and list(self.cells) == list(other.cells)
 
-    __hash__ = None
+    __hash__ = None  # type: ignore[assignment]  # mutable: compared by its cells
 
-    def copy(self):
+    def copy(self) -> "Board":
         """An independent board with the same cells."""
-        twin = Board(self.size)
+        twin = type(self).__new__(type(self))
+        twin.size = self.size
+        twin.cells = (ctypes.c_int32 * len(self.cells))()
         ctypes.memmove(twin.cells, self.cells, ctypes.sizeof(self.cells))
         return twin
 
-    def rows(self):
+    __copy__ = copy
+
+    def __deepcopy__(self, memo: Dict[int, Any]) -> "Board":
+        return self.copy()
+
+    def __reduce__(self):
+        # The ctypes array does not pickle; its cells as a list do.
+        return (type(self), (self.size, list(self.cells)))
+
+    def rows(self) -> List[str]:
         """The board drawn as text rows, the form from_rows() reads."""
         n = self.size
         return [
@@ -445,17 +540,18 @@ class Board:
             for y in range(n)
         ]
 
-    def __str__(self):
+    def __str__(self) -> str:
         return "\n".join(self.rows())
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return "Board.from_rows(%r)" % (self.rows(),)
 
 
 # --- the two entry points ------------------------------------------------------
 
 
-def best_move(board, player, last=None, scope=DEFAULT_SCOPE):
+def best_move(board: BoardLike, player: int, last: Optional[Cell] = None,
+              scope: int = DEFAULT_SCOPE) -> Optional[Cell]:
     """The cell the engine plays for player (1 or 2), as (x, y), or None when
     there is no move (a full board).
 
@@ -464,7 +560,7 @@ def best_move(board, player, last=None, scope=DEFAULT_SCOPE):
     3 x 3 block around it. The board is used as scratch space during the call
     and holds its old cells again when the call returns.
     """
-    _board(board)
+    board = _board(board)
     _player(player)
     x, y = _centre(board, last)
     _int("scope", scope)
@@ -472,7 +568,8 @@ def best_move(board, player, last=None, scope=DEFAULT_SCOPE):
     return None if move < 0 else board.coords(move)
 
 
-def root_scores(board, player, last=None, scope=DEFAULT_SCOPE):
+def root_scores(board: BoardLike, player: int, last: Optional[Cell] = None,
+                scope: int = DEFAULT_SCOPE) -> Dict[Cell, int]:
     """How the engine rates every cell best_move weighs with the same
     arguments: a dict {(x, y): score} over the root candidates (the empty
     cells within CANDIDATE_REACH columns and rows of a stone), in index
@@ -486,7 +583,7 @@ def root_scores(board, player, last=None, scope=DEFAULT_SCOPE):
     board gives {} (best_move plays the centre of an empty board without
     weighing anything). MemoryError if the library found no working memory.
     """
-    _board(board)
+    board = _board(board)
     _player(player)
     x, y = _centre(board, last)
     _int("scope", scope)
@@ -499,13 +596,13 @@ def root_scores(board, player, last=None, scope=DEFAULT_SCOPE):
     return {(i % n, i // n): v for i, v in enumerate(scores) if v != SCORE_MIN}
 
 
-def game_end(board, x, y, player):
+def game_end(board: BoardLike, x: int, y: int, player: int) -> GameStatus:
     """The verdict after player put a stone at (x, y), as a GameStatus.
 
     The cell (x, y) itself is not read: the lines through it are judged as if
     it held player's stone, so the board may show the move or not yet.
     """
-    _board(board)
+    board = _board(board)
     _player(player)
     _cell(board, x, y)
     return GameStatus(_lib().check_game_end(board.cells, board.size, x, y, 0, player))
@@ -514,10 +611,10 @@ def game_end(board, x, y, player):
 # --- the analysis operations ---------------------------------------------------
 
 
-def line_info(board, x, y, dx, dy, player):
+def line_info(board: BoardLike, x: int, y: int, dx: int, dy: int, player: int) -> LineInfo:
     """The run of player's stones through (x, y) along (dx, dy), taking (x, y)
     to hold player's stone: LineInfo(count, open_ends, threes, fours)."""
-    _board(board)
+    board = _board(board)
     _player(player)
     _cell(board, x, y)
     _direction(dx, dy)
@@ -529,10 +626,10 @@ def line_info(board, x, y, dx, dy, player):
     return LineInfo(*(value.value for value in out))
 
 
-def line_five(board, x, y, dx, dy, player):
+def line_five(board: BoardLike, x: int, y: int, dx: int, dy: int, player: int) -> bool:
     """True if the line through (x, y) along (dx, dy) still has room for five
     of player's stones (four cells beside it free of the opponent)."""
-    _board(board)
+    board = _board(board)
     _player(player)
     _cell(board, x, y)
     _direction(dx, dy)
@@ -543,11 +640,12 @@ def line_five(board, x, y, dx, dy, player):
     )
 
 
-def check_line(board, sx, sy, dx, dy, player, step=1):
+def check_line(board: BoardLike, sx: int, sy: int, dx: int, dy: int, player: int,
+               step: int = 1) -> int:
     """The run of player's stones starting one step of (dx * step, dy * step)
     beyond (sx, sy): positive if it ends at an empty cell, negative if at the
     edge or another stone, 0 for no run."""
-    _board(board)
+    board = _board(board)
     _player(player)
     _cell(board, sx, sy, "(sx, sy)")
     _direction(dx, dy)
@@ -559,9 +657,9 @@ def check_line(board, sx, sy, dx, dy, player, step=1):
     )
 
 
-def evaluate_point(board, x, y, player):
+def evaluate_point(board: BoardLike, x: int, y: int, player: int) -> int:
     """The score of (x, y) for player, as if player had a stone there."""
-    _board(board)
+    board = _board(board)
     _player(player)
     _cell(board, x, y)
     return _lib().lanthor_evaluate_point(
@@ -569,10 +667,11 @@ def evaluate_point(board, x, y, player):
     )
 
 
-def evaluate_board(board, player, centre=None, scope=DEFAULT_SCOPE):
+def evaluate_board(board: BoardLike, player: int, centre: Optional[Cell] = None,
+                   scope: int = DEFAULT_SCOPE) -> int:
     """The whole position scored for player; with scope 5 or less only the
     3 x 3 block around centre (the board's centre when omitted)."""
-    _board(board)
+    board = _board(board)
     _player(player)
     x, y = _centre(board, centre)
     _int("scope", scope)
@@ -581,21 +680,22 @@ def evaluate_board(board, player, centre=None, scope=DEFAULT_SCOPE):
     )
 
 
-def is_candidate(board, x, y):
+def is_candidate(board: BoardLike, x: int, y: int) -> bool:
     """True if a stone lies within two columns and two rows of (x, y), the
     cell itself left out."""
-    _board(board)
+    board = _board(board)
     index = board.index(x, y)
     return bool(_lib().lanthor_is_candidate(board.cells, _ref(board.size), _ref(index)))
 
 
-def search(board, player, depth=1, alpha=-SCORE_BOUND, beta=SCORE_BOUND, maximizing=False,
-           centre=None, scope=DEFAULT_SCOPE):
+def search(board: BoardLike, player: int, depth: int = 1, alpha: int = -SCORE_BOUND,
+           beta: int = SCORE_BOUND, maximizing: bool = False, centre: Optional[Cell] = None,
+           scope: int = DEFAULT_SCOPE) -> SearchResult:
     """One node of the engine's search below a move already on the board,
     scored for player: the opponent moves when maximizing is false. Depth 4
     or more is a leaf. Returns SearchResult(score, alpha, beta) with the
     bounds as the search left them; the board is restored."""
-    _board(board)
+    board = _board(board)
     _player(player)
     _int("depth", depth, 1)  # below 1 the tree grows beyond the engine's four plies
     _int("alpha", alpha)

@@ -12,8 +12,10 @@ shows for a machine without one.
 
 Checks:
 - the default build (CMake compiles the library inside pip's build) gives a
-  py3-none-<platform> wheel with the library beside the module, and the
-  header's numbers in lanthor_f32/_constants.py;
+  py3-none-manylinux_<glibc>_<arch> wheel with the library beside the
+  module, the header's numbers in lanthor_f32/_constants.py and py.typed;
+- the tag is true: the library's glibc, libstdc++ and libgcc symbol
+  versions and the libraries it needs stay within that manylinux policy;
 - with LANTHOR_F32_LIBRARY set the wheel carries that very file instead;
 - installed into the venv, the package imports with no variable set, from a
   folder outside any source tree, loads the library inside the venv, and
@@ -23,9 +25,11 @@ Checks:
 import argparse
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import zipfile
 
 LIBRARY_IN_WHEEL = "lanthor_f32/liblanthor_f32.so"
@@ -60,17 +64,73 @@ def build_wheel(venv_python, package_dir, out_dir, env):
     return wheels[0]
 
 
+# What each manylinux policy lets a library need, as the manylinux project
+# defines them: the newest symbol version of each runtime library, and the
+# libraries themselves (the C and C++ runtimes a system of that glibc has).
+MANYLINUX_POLICIES = {
+    (2, 17): {"GLIBC": (2, 17), "GLIBCXX": (3, 4, 19), "CXXABI": (1, 3, 7), "GCC": (4, 8, 0)},
+    (2, 28): {"GLIBC": (2, 28), "GLIBCXX": (3, 4, 24), "CXXABI": (1, 3, 11), "GCC": (7, 0, 0)},
+    (2, 31): {"GLIBC": (2, 31), "GLIBCXX": (3, 4, 28), "CXXABI": (1, 3, 12), "GCC": (7, 0, 0)},
+    (2, 34): {"GLIBC": (2, 34), "GLIBCXX": (3, 4, 29), "CXXABI": (1, 3, 13), "GCC": (7, 0, 0)},
+}
+MANYLINUX_LIBRARIES = re.compile(
+    r"^(libc|libm|libdl|librt|libpthread|libstdc\+\+|libgcc_s)\.so\.\d+$|^ld-linux[-\w.]*\.so\.\d+$")
+
+
+def manylinux_tag(name):
+    """(glibc major, minor) of the wheel's manylinux tag, or exit."""
+    match = re.search(r"-py3-none-manylinux_(\d+)_(\d+)_(x86_64|aarch64)\.whl$", name)
+    if not match:
+        sys.exit("FAIL: %s is not tagged py3-none-manylinux_<glibc>_<arch>" % name)
+    return int(match.group(1)), int(match.group(2))
+
+
+def check_manylinux(library_bytes, glibc, name):
+    """The library's needs against the policy of manylinux_<glibc>."""
+    policy = MANYLINUX_POLICIES.get(glibc)
+    if policy is None:
+        sys.exit("FAIL: %s claims manylinux_%d_%d, a policy this test does not know"
+                 % ((name,) + glibc))
+    objdump = shutil.which("objdump")
+    if not objdump:
+        sys.exit("FAIL: objdump not found (binutils): the manylinux tag cannot be checked")
+    with tempfile.NamedTemporaryFile(suffix=".so") as copy:
+        copy.write(library_bytes)
+        copy.flush()
+        symbols = subprocess.run([objdump, "-T", copy.name], check=True, capture_output=True,
+                                 text=True).stdout
+        headers = subprocess.run([objdump, "-p", copy.name], check=True, capture_output=True,
+                                 text=True).stdout
+    newest = {}
+    for prefix, version in re.findall(r"\b(GLIBC|GLIBCXX|CXXABI|GCC)_([0-9.]+)\b", symbols):
+        number = tuple(int(part) for part in version.split("."))
+        newest[prefix] = max(newest.get(prefix, number), number)
+    too_new = ["%s_%s (policy: %s)" % (prefix, ".".join(map(str, number)),
+                                        ".".join(map(str, policy[prefix])))
+               for prefix, number in sorted(newest.items()) if number > policy[prefix]]
+    needed = re.findall(r"^\s*NEEDED\s+(\S+)$", headers, re.MULTILINE)
+    foreign = [lib for lib in needed if not MANYLINUX_LIBRARIES.match(lib)]
+    if too_new or foreign:
+        sys.exit("FAIL: %s is not manylinux_%d_%d: symbol versions too new: %s; libraries "
+                 "outside the policy: %s" % ((name,) + glibc + (too_new or "none",
+                                                              foreign or "none")))
+    print("manylinux_%d_%d holds: newest symbols %s, needs %s" % (glibc + (
+        ", ".join("%s_%s" % (p, ".".join(map(str, v))) for p, v in sorted(newest.items())),
+        ", ".join(needed))))
+
+
 def wheel_library(wheel):
     name = os.path.basename(wheel)
-    if "-py3-none-" not in name or name.endswith("-any.whl"):
-        sys.exit("FAIL: %s is not tagged py3-none-<platform>" % name)
+    glibc = manylinux_tag(name)
     with zipfile.ZipFile(wheel) as archive:
         names = archive.namelist()
         for wanted in ("lanthor_f32/__init__.py", "lanthor_f32/_constants.py", "lanthor_f32/LICENSE",
-                       LIBRARY_IN_WHEEL):
+                       "lanthor_f32/py.typed", LIBRARY_IN_WHEEL):
             if wanted not in names:
                 sys.exit("FAIL: %s missing from %s (holds %s)" % (wanted, name, names))
-        return archive.read(LIBRARY_IN_WHEEL)
+        library = archive.read(LIBRARY_IN_WHEEL)
+    check_manylinux(library, glibc, name)
+    return library
 
 
 def main():
