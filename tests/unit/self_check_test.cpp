@@ -124,8 +124,16 @@ TEST(SelfCheck, RightAnswersPass) {
     EXPECT_EQ(bench.board[18], 0);
 }
 
+// The threadsafe style runs the test binary again, which an emulator's
+// host cannot; there the child is a plain fork.
+#if defined(LANTHOR_TEST_UNDER_EMULATOR)
+constexpr const char* death_style = "fast";
+#else
+constexpr const char* death_style = "threadsafe";
+#endif
+
 TEST(SelfCheckDeathTest, AWrongLeafScoreStopsWithThePosition) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, death_style);
     check_bench bench(small_board());
     const lanthor::checked_position pos = bench.with_stone(3, 3, 2);
     const lanthor::coded_layout layout = lanthor::make_layout(5);
@@ -141,7 +149,7 @@ TEST(SelfCheckDeathTest, AWrongLeafScoreStopsWithThePosition) {
 }
 
 TEST(SelfCheckDeathTest, AMissedCandidateStopsWithTheExpectedOne) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, death_style);
     // X....    the candidates are the empty cells of the two 3 x 3 corners;
     // ....     the node below misses (4, 2), index 14
     // .....

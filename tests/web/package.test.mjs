@@ -16,7 +16,7 @@ const webRoot = process.env.LANTHOR_WEB_ROOT ?? path.join(here, '../../build/ems
 const packageDir = path.join(webRoot, 'lanthor');
 const exportsFile = path.join(here, '../../src/boundary/exports.txt');
 const lanthor = await import(pathToFileURL(path.join(packageDir, 'lanthor.mjs')));
-const { loadEngine, GAME_STATUS, SCORE_BOUND, SCORE_MIN } = lanthor;
+const { loadEngine, GAME_STATUS, MAX_SIZE, SCORE_BOUND, SCORE_MIN } = lanthor;
 
 const INT32_MIN = -(2 ** 31);
 const INT32_MAX = 2 ** 31 - 1;
@@ -121,7 +121,7 @@ describe('the analysis operations on the worked examples', () => {
         const result = engine.search(cells, 9, { x: 4, y: 4, scope: 9, depth: 1, player: 1 });
         assert.deepEqual(Array.from(cells), before);
         assert.equal(result.beta, result.score);
-        assert.ok(result.alpha >= result.beta && result.alpha > -2000000, JSON.stringify(result));
+        assert.ok(result.alpha >= result.beta && result.alpha > -SCORE_BOUND, JSON.stringify(result));
         const example = boardFromRows(EXAMPLE_ROWS).cells;
         const options = { x: 4, y: 4, scope: 9, depth: 2, player: 2 };
         assert.notEqual(engine.search(example, 9, { ...options, maximizing: true }).score,
@@ -267,7 +267,7 @@ describe('bad arguments', () => {
         const cases = [
             ['board of the wrong length', () => engine.bestMove(new Int32Array(224), 15, { player: 1 }), RangeError],
             ['size 0', () => engine.bestMove(new Int32Array(0), 0, { player: 1 }), RangeError],
-            ['size above 46340', () => engine.gameEnd([], 46341, 0, 0, 1), RangeError],
+            ['size above MAX_SIZE', () => engine.gameEnd([], MAX_SIZE + 1, 0, 0, 1), RangeError],
             ['negative size', () => engine.gameEnd([], -3, 0, 0, 1), RangeError],
             ['size not an integer', () => engine.bestMove(b15, 15.5, { player: 1 }), TypeError],
             ['size a string', () => engine.bestMove(b15, '15', { player: 1 }), TypeError],
@@ -361,7 +361,7 @@ describe('the raw exports', () => {
         const raw = engine.module;
         const scores = raw._malloc(4);
         try {
-            for (const size of [0, -1, -3, 46341, INT32_MIN, INT32_MAX]) {
+            for (const size of [0, -1, -3, MAX_SIZE + 1, INT32_MIN, INT32_MAX]) {
                 assert.equal(raw._get_best_move(0, size, 0, 0, 9, 1), -1, `get_best_move, size ${size}`);
                 assert.equal(raw._check_game_end(0, size, 0, 0, 9, 1), -1, `check_game_end, size ${size}`);
                 raw.HEAP32[scores / 4] = 12345;
@@ -443,7 +443,7 @@ describe('the raw exports', () => {
                 }
                 case 2: {
                     raw.___lanthor_ai_MOD_search(cellsPointer, ref(0, size), ref(1, x), ref(2, y), ref(3, scope),
-                        ref(4, 1 + rng.below(4)), ref(5, -2000000), ref(6, 2000000), ref(7, rng.below(2)),
+                        ref(4, 1 + rng.below(4)), ref(5, -SCORE_BOUND), ref(6, SCORE_BOUND), ref(7, rng.below(2)),
                         ref(8, player));
                     unchanged();
                     break;

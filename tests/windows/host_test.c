@@ -640,7 +640,7 @@ static void check_search(void) {
         int32_t depth, maximizing;
         int32_t want, want_alpha, want_beta;
     } cases[] = {
-        {"search(depth 3, minimising)", 3, 0, -23622, -2000000, -23622},
+        {"search(depth 3, minimising)", 3, 0, -23622, -LANTHOR_SCORE_BOUND, -23622},
         {"search(depth 2, maximising)", 2, 1, -20772, -20772, -20772},
     };
     for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
@@ -650,7 +650,7 @@ static void check_search(void) {
         const board before = b;
         const int32_t size = 9, x = 4, y = 4, scope = 9, player = 1;
         const int32_t depth = cases[k].depth, maximizing = cases[k].maximizing;
-        int32_t raw_alpha = -2000000, raw_beta = 2000000;
+        int32_t raw_alpha = -LANTHOR_SCORE_BOUND, raw_beta = LANTHOR_SCORE_BOUND;
         const raw_call raw =
             RAW(api.search, P(b.cells), P(&size), P(&x), P(&y), P(&scope), P(&depth), P(&raw_alpha),
                 P(&raw_beta), P(&maximizing), P(&player));
@@ -664,7 +664,7 @@ static void check_search(void) {
             continue;
         }
 
-        int32_t alpha = -2000000, beta = 2000000;
+        int32_t alpha = -LANTHOR_SCORE_BOUND, beta = LANTHOR_SCORE_BOUND;
         const int32_t typed =
             api.search(b.cells, &size, &x, &y, &scope, &depth, &alpha, &beta, &maximizing, &player);
         report(typed == cases[k].want && alpha == cases[k].want_alpha &&
