@@ -1,6 +1,7 @@
 #include "analysis/eval_frame.h"
 
 #include <array>
+#include <cstring>
 
 #include "analysis/board_eval.h"
 #include "board/board.h"
@@ -27,9 +28,9 @@ eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int
     window_line_list columns{};
     const int32_t row_count = whole ? 0 : window_lines(layout.size, y, rows);
     const int32_t column_count = whole ? 0 : window_lines(layout.size, x, columns);
-    for (int32_t c = 0; c < layout.cells; ++c) {
-        arrays.window_place[c] = -1;
-    }
+    // Every byte 0xff: -1 in every cell, as one block store.
+    std::memset(arrays.window_place, 0xff,
+                static_cast<std::size_t>(layout.cells) * sizeof(int32_t));
     const int32_t h = layout.size / 2;
     int32_t n = 0;
     for (int32_t r = 0; r < layout.size; ++r) {

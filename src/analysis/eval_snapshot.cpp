@@ -36,6 +36,25 @@ uint8_t code_before(const touched_cell& t, const uint8_t* coded, const cell_chan
     return coded[t.cell];
 }
 
+// A leaf's stops are a handful, often in order already: insertion sort,
+// with std::sort for the rare long list.
+void sort_by_cell(touched_cell* cells, int32_t count) {
+    constexpr int32_t short_list = 24;
+    if (count > short_list) {
+        std::sort(cells, cells + count,
+                  [](const touched_cell& a, const touched_cell& b) { return a.cell < b.cell; });
+        return;
+    }
+    for (int32_t i = 1; i < count; ++i) {
+        const touched_cell t = cells[i];
+        int32_t j = i;
+        for (; j > 0 && cells[j - 1].cell > t.cell; --j) {
+            cells[j] = cells[j - 1];
+        }
+        cells[j] = t;
+    }
+}
+
 void sum_from(const eval_frame& frame, eval_snapshot& snap, int32_t first_place) {
     uint32_t run = snap.sums[first_place];
     for (int32_t k = first_place; k < frame.window_size; ++k) {
@@ -114,10 +133,8 @@ int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_
             scratch.touched[stops++] = t;
         }
     }
-    touched_cell* first = scratch.touched;
-    std::sort(first, first + stops,
-              [](const touched_cell& a, const touched_cell& b) { return a.cell < b.cell; });
-    return fold_from(frame, snap, first, stops);
+    sort_by_cell(scratch.touched, stops);
+    return fold_from(frame, snap, scratch.touched, stops);
 }
 
 void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapshot& snap,

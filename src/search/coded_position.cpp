@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "analysis/board_eval.h"
 #include "board/board.h"
 
 namespace lanthor {
@@ -129,18 +130,33 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
 }
 
 // The near counts of the root board, and its candidates in index order.
+// Candidates lie within candidate_reach of a stone, so only the box of the
+// stones widened by that much is looked at for them.
 void coded_position::find_root_candidates() {
     const int32_t size = layout_.size;
     std::memset(memory_.near, 0, static_cast<std::size_t>(layout_.cells));
+    int32_t x0 = size;
+    int32_t x1 = -1;
+    int32_t y0 = size;
+    int32_t y1 = -1;
     for (int32_t r = 0; r < size; ++r) {
-        for (int32_t c = layout_.at(0, r), end = c + size; c < end; ++c) {
+        const int32_t start = layout_.at(0, r);
+        for (int32_t c = start, end = c + size; c < end; ++c) {
             if (memory_.coded[c] != code_empty) {
                 count_near(c, 1);
+                x0 = std::min(x0, c - start);
+                x1 = std::max(x1, c - start);
+                y0 = std::min(y0, r);
+                y1 = r;
             }
         }
     }
-    for (int32_t r = 0; r < size; ++r) {
-        for (int32_t c = layout_.at(0, r), end = c + size; c < end; ++c) {
+    x0 = std::max(x0 - candidate_reach, 0);
+    x1 = std::min(x1 + candidate_reach, size - 1);
+    y0 = std::max(y0 - candidate_reach, 0);
+    y1 = std::min(y1 + candidate_reach, size - 1);
+    for (int32_t r = y0; r <= y1; ++r) {
+        for (int32_t c = layout_.at(x0, r), end = layout_.at(x1, r); c <= end; ++c) {
             if (candidate(c)) {
                 memory_.root_candidates[root_candidate_count_++] = c;
             }
@@ -234,10 +250,19 @@ void coded_position::copy_root_snapshot() {
     const eval_snapshot& root = memory_.root_snapshot;
     eval_snapshot& trailing = memory_.trailing_snapshot;
     const auto places = static_cast<std::size_t>(frame_.window_size);
-    for (std::size_t k = 0; k < places; ++k) {
-        const int32_t cell = memory_.window_cells[k];
-        trailing.packs[cell] = root.packs[cell];
-        trailing.scores[cell] = root.scores[cell];
+    if (frame_.window_size > max_window_lines * max_window_lines) {
+        // The whole board: one block from its first cell to its last (the
+        // wall cells between the rows come along unread).
+        const int32_t first = memory_.window_cells[0];
+        const auto span = static_cast<std::size_t>(memory_.window_cells[places - 1] - first + 1);
+        std::memcpy(trailing.packs + first, root.packs + first, span * sizeof(line_pack));
+        std::memcpy(trailing.scores + first, root.scores + first, span * sizeof(int32_t));
+    } else {
+        for (std::size_t k = 0; k < places; ++k) {
+            const int32_t cell = memory_.window_cells[k];
+            trailing.packs[cell] = root.packs[cell];
+            trailing.scores[cell] = root.scores[cell];
+        }
     }
     std::memcpy(trailing.steps, root.steps, places * sizeof(int32_t));
     std::memcpy(trailing.sums, root.sums, (places + 1) * sizeof(uint32_t));
