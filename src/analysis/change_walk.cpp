@@ -110,7 +110,68 @@ public:
         return count_;
     }
 
+    // One change, the views of the cells along its lines taken from
+    // `views` with the change's field put in.
+    int32_t run_one(const uint64_t* views, const cell_change& change) {
+        const int32_t origin = change.cell;
+        const uint8_t now = coded_[origin];
+        const uint8_t side = side_of(now, frame_);
+        add(origin, side == no_side ? 0 : read_lines(coded_, origin, frame_.layout, side), 1);
+        const std::array<int32_t, 4> steps = frame_.layout.steps();
+        for (int32_t d = 0; d < 4; ++d) {
+            const int32_t step = steps[static_cast<std::size_t>(d)];
+            // Seen from a cell ahead of the change, the change is behind it
+            // (the view's high byte), and the other way round.
+            walk_with_views(views, origin, step, d, 8);
+            walk_with_views(views, origin, -step, d, 0);
+        }
+        return count_;
+    }
+
 private:
+    // The cells along `step` from `origin`, the one change: each lies on one
+    // line through it only, so none can have been touched before and the
+    // slots need no look.
+    void walk_with_views(const uint64_t* views, int32_t origin, int32_t step, int32_t direction,
+                         int32_t origin_half) {
+        const uint8_t now = coded_[origin];
+        const auto view_shift = static_cast<uint32_t>(16 * direction);
+        const auto line_shift = static_cast<uint32_t>(8 * direction);
+        const uint32_t now_for_player = cell_state[frame_.player][now];
+        const uint32_t now_for_opponent = cell_state[frame_.opponent][now];
+        uint64_t four = 0; // the four cells after origin, both sides' states
+        for (int32_t k = 1; k <= always_read; ++k) {
+            const int32_t cell = origin + k * step;
+            const uint8_t code = coded_[cell];
+            if (code == code_wall) {
+                return; // no farther cell reads the change either
+            }
+            four |= both_states[code] << (2 * (k - 1));
+            if (code == code_other) {
+                continue;
+            }
+            const bool own = code == frame_.player;
+            const auto field = static_cast<uint32_t>(origin_half + 2 * (k - 1));
+            const uint32_t view =
+                (static_cast<uint32_t>(views[cell] >> view_shift) & 0xffffU & ~(3U << field)) |
+                (own ? now_for_player : now_for_opponent) << field;
+            line_byte line = line_readings[view];
+            if (line == line_undecided) {
+                line = read_line(coded_, cell, step, own ? frame_.player : frame_.opponent);
+            }
+            const line_pack pack = packs_[cell];
+            if (line != static_cast<line_byte>(pack >> line_shift)) {
+                scratch_.touched[count_++] = {cell,
+                                              (pack & ~(line_pack{0xffU} << line_shift)) |
+                                                  line_pack{line} << line_shift,
+                                              0, 0, 0};
+            }
+        }
+        if (runs_through[four & 0xffU] || runs_through[(four >> 32) & 0xffU]) {
+            walk_runs(origin, step, direction);
+        }
+    }
+
     void add(int32_t cell, line_pack pack, uint8_t changed) {
         scratch_.slot_of[cell] = count_;
         scratch_.touched[count_++] = {cell, pack, 0, 0, changed};
@@ -261,12 +322,11 @@ private:
 
 void clear_change_slots(const eval_frame& frame, change_scratch& scratch) {
     if (frame.window_size > small_window) {
-        // The whole board: one block store from its first cell to its last
-        // (every byte 0xff is -1) beats a store through each cell's index.
+        // The whole board: block stores from its first cell to its last beat
+        // a store through each cell's index.
         const int32_t first = frame.window_cells[0];
         const int32_t last = frame.window_cells[frame.window_size - 1];
-        std::memset(scratch.slot_of + first, 0xff,
-                    static_cast<std::size_t>(last - first + 1) * sizeof(int32_t));
+        fill_by_rows(scratch.slot_of + first, last - first + 1, int32_t{-1}, frame.layout);
         return;
     }
     for (int32_t k = 0; k < frame.window_size; ++k) {
@@ -277,6 +337,12 @@ void clear_change_slots(const eval_frame& frame, change_scratch& scratch) {
 int32_t collect_changes(const uint8_t* coded, const eval_frame& frame, const line_pack* packs,
                         const cell_change* changes, int32_t change_count, change_scratch& scratch) {
     return collector(coded, frame, packs, scratch).run(changes, change_count);
+}
+
+int32_t collect_one_change(const uint8_t* coded, const eval_frame& frame, const line_pack* packs,
+                           const uint64_t* views, const cell_change& change,
+                           change_scratch& scratch) {
+    return collector(coded, frame, packs, scratch).run_one(views, change);
 }
 
 } // namespace lanthor

@@ -75,6 +75,7 @@ void carve_snapshot(scratch_cursor& cursor, std::size_t cells, std::size_t board
     snap.own_before = cursor.take<int32_t>(board_cells);
     snap.shift_low = cursor.take<int32_t>(board_cells);
     snap.shift_high = cursor.take<int32_t>(board_cells);
+    snap.views = cursor.take<uint64_t>(cells);
 }
 
 coded_scratch carve(scratch_cursor& cursor, int32_t size) {
@@ -134,7 +135,7 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
 // stones widened by that much is looked at for them.
 void coded_position::find_root_candidates() {
     const int32_t size = layout_.size;
-    std::memset(memory_.near, 0, static_cast<std::size_t>(layout_.cells));
+    fill_by_rows(memory_.near, layout_.cells, uint8_t{0}, layout_);
     int32_t x0 = size;
     int32_t x1 = -1;
     int32_t y0 = size;
@@ -257,6 +258,12 @@ void coded_position::copy_root_snapshot() {
         const auto span = static_cast<std::size_t>(memory_.window_cells[places - 1] - first + 1);
         std::memcpy(trailing.packs + first, root.packs + first, span * sizeof(line_pack));
         std::memcpy(trailing.scores + first, root.scores + first, span * sizeof(int32_t));
+        if (root.viewed.x0 <= root.viewed.x1) {
+            const int32_t from = layout_.at(root.viewed.x0, root.viewed.y0);
+            const auto viewed =
+                static_cast<std::size_t>(layout_.at(root.viewed.x1, root.viewed.y1) - from + 1);
+            std::memcpy(trailing.views + from, root.views + from, viewed * sizeof(uint64_t));
+        }
     } else {
         for (std::size_t k = 0; k < places; ++k) {
             const int32_t cell = memory_.window_cells[k];
@@ -273,6 +280,8 @@ void coded_position::copy_root_snapshot() {
     std::memcpy(trailing.shift_high, root.shift_high, own_bytes);
     trailing.own_count = root.own_count;
     trailing.total = root.total;
+    trailing.viewed = root.viewed;
+    trailing.safe = root.safe;
 }
 
 void coded_position::move_trailing_snapshot(const stone_set& target) {
