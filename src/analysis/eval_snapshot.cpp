@@ -198,12 +198,14 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
 
 int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
                       const cell_change* changes, int32_t change_count, change_scratch& scratch) {
-    const bool one_viewed =
-        change_count == 1 && snap.safe.x0 <= snap.safe.x1 &&
-        in_box(snap.safe, frame.layout.column(changes[0].cell), frame.layout.row(changes[0].cell));
-    const int32_t count =
-        one_viewed ? collect_one_change(coded, frame, snap.packs, snap.views, changes[0], scratch)
-                   : collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
+    int32_t count = 0;
+    if (change_count == 1 && snap.safe.x0 <= snap.safe.x1 &&
+        in_box(snap.safe, frame.layout.column(changes[0].cell),
+               frame.layout.row(changes[0].cell))) {
+        count = collect_one_change(coded, frame, snap.packs, snap.views, changes[0], scratch);
+    } else {
+        count = collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
+    }
     int32_t stops = 0;
     for (int32_t i = 0; i < count; ++i) {
         touched_cell t = scratch.touched[i];

@@ -17,17 +17,26 @@ constexpr auto max_changes = static_cast<int32_t>(std::tuple_size_v<change_list>
 // root board.
 int32_t differences(const stone_set& from, const stone_set& to, change_list& out) {
     int32_t n = 0;
+    uint32_t in_from = 0; // bit j: to's stone j is on a cell of `from`
     for (int32_t i = 0; i < from.count; ++i) {
         const placed_stone& s = from.stones[static_cast<std::size_t>(i)];
-        const placed_stone* t = to.find(s.cell);
-        if (t == nullptr || t->code != s.code) {
+        bool same = false;
+        for (int32_t j = 0; j < to.count; ++j) {
+            const placed_stone& t = to.stones[static_cast<std::size_t>(j)];
+            if (t.cell == s.cell) {
+                in_from |= 1U << j;
+                same = t.code == s.code;
+                break;
+            }
+        }
+        if (!same) {
             out[static_cast<std::size_t>(n++)] = {s.cell, s.code};
         }
     }
-    for (int32_t i = 0; i < to.count; ++i) {
-        const placed_stone& t = to.stones[static_cast<std::size_t>(i)];
-        if (from.find(t.cell) == nullptr) {
-            out[static_cast<std::size_t>(n++)] = {t.cell, code_empty};
+    for (int32_t j = 0; j < to.count; ++j) {
+        if ((in_from & (1U << j)) == 0) {
+            out[static_cast<std::size_t>(n++)] = {to.stones[static_cast<std::size_t>(j)].cell,
+                                                  code_empty};
         }
     }
     return n;
