@@ -85,6 +85,15 @@ void erase_own(eval_snapshot& snap, int32_t cell) {
 // another, and a change reaches four cells along its lines.
 constexpr int32_t view_margin = candidate_reach + room_needed;
 
+// The views cost about as much to take for a cell as a one-stone leaf saves
+// by them, and a move choice scores a few leaves for each root candidate:
+// below this many viewed cells a candidate they are kept.
+constexpr int32_t views_per_candidate = 6;
+
+int64_t box_area(const view_box& box) {
+    return int64_t{box.x1 - box.x0 + 1} * (box.y1 - box.y0 + 1);
+}
+
 bool whole_board(const eval_frame& frame) {
     return frame.window_size > max_window_lines * max_window_lines;
 }
@@ -103,14 +112,21 @@ uint64_t views_of(const uint8_t* coded, int32_t cell, const coded_layout& layout
 }
 
 // The views of the box around `near_box` (the cells near a stone), and the
-// box a change may be walked from them in.
+// box a change may be walked from them in; none when the box is large for
+// the number of root candidates.
 void take_views(const uint8_t* coded, const eval_frame& frame, const view_box& near_box,
-                eval_snapshot& snap) {
+                int32_t candidates, eval_snapshot& snap) {
     const int32_t edge = frame.layout.size - 1;
     snap.viewed = {
         std::max(near_box.x0 - view_margin, 0), std::min(near_box.x1 + view_margin, edge),
         std::max(near_box.y0 - view_margin, 0), std::min(near_box.y1 + view_margin, edge)};
     const view_box& v = snap.viewed;
+    if (int64_t{views_per_candidate} * candidates < box_area(v)) {
+        // Too few leaves to come for the views to pay for themselves: every
+        // leaf is walked on the board instead.
+        snap.viewed = {0, -1, 0, -1};
+        return;
+    }
     // A side at the board's edge needs no margin: past it lies the wall.
     snap.safe = {v.x0 == 0 ? 0 : v.x0 + room_needed, v.x1 == edge ? edge : v.x1 - room_needed,
                  v.y0 == 0 ? 0 : v.y0 + room_needed, v.y1 == edge ? edge : v.y1 - room_needed};
@@ -129,20 +145,34 @@ void advance_views(const uint8_t* coded, const eval_frame& frame, eval_snapshot&
                    const cell_change* changes, int32_t change_count) {
     const coded_layout& layout = frame.layout;
     const std::array<int32_t, 4> steps = layout.steps();
-    const auto renew = [&](int32_t cell) {
-        if (coded[cell] != code_wall &&
-            in_box(snap.viewed, layout.column(cell), layout.row(cell))) {
-            const uint8_t side = side_of(coded[cell], frame);
-            snap.views[cell] = side == no_side ? 0 : views_of(coded, cell, layout, side);
+    // A changed cell may change side: all its views. A cell along one of
+    // its lines: that line's view only.
+    const auto renew = [&](int32_t cell, int32_t direction) {
+        if (coded[cell] == code_wall ||
+            !in_box(snap.viewed, layout.column(cell), layout.row(cell))) {
+            return;
+        }
+        const uint8_t side = side_of(coded[cell], frame);
+        if (side == no_side) {
+            snap.views[cell] = 0;
+        } else if (direction < 0) {
+            snap.views[cell] = views_of(coded, cell, layout, side);
+        } else {
+            const auto shift = static_cast<uint32_t>(16 * direction);
+            const uint32_t view =
+                line_view(coded, cell, steps[static_cast<std::size_t>(direction)], side);
+            snap.views[cell] = (snap.views[cell] & ~(uint64_t{0xffffU} << shift)) | uint64_t{view}
+                                                                                        << shift;
         }
     };
     for (int32_t i = 0; i < change_count; ++i) {
         const int32_t origin = changes[i].cell;
-        renew(origin);
-        for (const int32_t step : steps) {
+        renew(origin, -1);
+        for (int32_t d = 0; d < 4; ++d) {
+            const int32_t step = steps[static_cast<std::size_t>(d)];
             for (const int32_t way : {step, -step}) {
                 for (int32_t k = 1; k <= room_needed && coded[origin + k * way] != code_wall; ++k) {
-                    renew(origin + k * way);
+                    renew(origin + k * way, d);
                 }
             }
         }
@@ -156,6 +186,7 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
     snap.own_count = 0;
     const bool keeps_views = snap.views != nullptr && whole_board(frame);
     view_box near_box{frame.layout.size, -1, frame.layout.size, -1};
+    int32_t candidates = 0;
     for (int32_t k = 0; k < frame.window_size; ++k) {
         const int32_t cell = frame.window_cells[k];
         const uint8_t code = coded[cell];
@@ -169,6 +200,7 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
             continue;
         }
         if (keeps_views) {
+            candidates += code == code_empty ? 1 : 0;
             const int32_t x = frame.layout.column(cell);
             const int32_t y = frame.layout.row(cell);
             near_box = {std::min(near_box.x0, x), std::max(near_box.x1, x),
@@ -192,7 +224,7 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
     snap.viewed = {0, -1, 0, -1};
     snap.safe = {0, -1, 0, -1};
     if (keeps_views && near_box.x0 <= near_box.x1) {
-        take_views(coded, frame, near_box, snap);
+        take_views(coded, frame, near_box, candidates, snap);
     }
 }
 

@@ -11,6 +11,9 @@ namespace lanthor {
 namespace {
 
 constexpr auto max_changes = static_cast<int32_t>(std::tuple_size_v<change_list>);
+// Boards up to this edge are scanned whole for their root candidates:
+// keeping the stones' box would cost more than it saves.
+constexpr int32_t small_board = 32;
 
 // The cells where the board with `from` placed differs from the board with
 // `to` placed, with their codes under `from`. Placed cells are empty on the
@@ -140,31 +143,45 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
 }
 
 // The near counts of the root board, and its candidates in index order.
-// Candidates lie within candidate_reach of a stone, so only the box of the
-// stones widened by that much is looked at for them.
+// Candidates lie within candidate_reach of a stone, so on a large board only
+// the box of the stones widened by that much is looked at for them.
 void coded_position::find_root_candidates() {
     const int32_t size = layout_.size;
     fill_by_rows(memory_.near, layout_.cells, uint8_t{0}, layout_);
-    int32_t x0 = size;
-    int32_t x1 = -1;
-    int32_t y0 = size;
-    int32_t y1 = -1;
-    for (int32_t r = 0; r < size; ++r) {
-        const int32_t start = layout_.at(0, r);
-        for (int32_t c = start, end = c + size; c < end; ++c) {
-            if (memory_.coded[c] != code_empty) {
-                count_near(c, 1);
-                x0 = std::min(x0, c - start);
-                x1 = std::max(x1, c - start);
-                y0 = std::min(y0, r);
-                y1 = r;
+    int32_t x0 = 0;
+    int32_t x1 = size - 1;
+    int32_t y0 = 0;
+    int32_t y1 = size - 1;
+    if (size <= small_board) {
+        for (int32_t r = 0; r < size; ++r) {
+            for (int32_t c = layout_.at(0, r), end = c + size; c < end; ++c) {
+                if (memory_.coded[c] != code_empty) {
+                    count_near(c, 1);
+                }
             }
         }
+    } else {
+        x0 = size;
+        x1 = -1;
+        y0 = size;
+        y1 = -1;
+        for (int32_t r = 0; r < size; ++r) {
+            const int32_t start = layout_.at(0, r);
+            for (int32_t c = start, end = c + size; c < end; ++c) {
+                if (memory_.coded[c] != code_empty) {
+                    count_near(c, 1);
+                    x0 = std::min(x0, c - start);
+                    x1 = std::max(x1, c - start);
+                    y0 = std::min(y0, r);
+                    y1 = r;
+                }
+            }
+        }
+        x0 = std::max(x0 - candidate_reach, 0);
+        x1 = std::min(x1 + candidate_reach, size - 1);
+        y0 = std::max(y0 - candidate_reach, 0);
+        y1 = std::min(y1 + candidate_reach, size - 1);
     }
-    x0 = std::max(x0 - candidate_reach, 0);
-    x1 = std::min(x1 + candidate_reach, size - 1);
-    y0 = std::max(y0 - candidate_reach, 0);
-    y1 = std::min(y1 + candidate_reach, size - 1);
     for (int32_t r = y0; r <= y1; ++r) {
         for (int32_t c = layout_.at(x0, r), end = layout_.at(x1, r); c <= end; ++c) {
             if (candidate(c)) {
