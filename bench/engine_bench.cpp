@@ -2,7 +2,7 @@
 //
 //   lanthor-bench                     run the benchmarks (Google Benchmark options apply)
 //   lanthor-bench --list              the positions --once accepts
-//   lanthor-bench --once POSITION [--form F] [--scope N] [--player P]
+//   lanthor-bench --once POSITION [--form F] [--scope N] [--player P] [--leaves]
 //                                     one get_best_move, for an instruction count
 //   lanthor-bench --help              every option
 //
@@ -205,7 +205,7 @@ const position* find_position(const std::string& name) {
 
 constexpr const char* usage_text =
     "usage: lanthor-bench [--benchmark_NAME=VALUE ...]\n"
-    "       lanthor-bench --once POSITION [--form F] [--scope N] [--player P]\n"
+    "       lanthor-bench --once POSITION [--form F] [--scope N] [--player P] [--leaves]\n"
     "       lanthor-bench --list | --signature | --version | --help\n"
     "\n"
     "Without an option it times get_best_move on the scaling and the fixed\n"
@@ -221,6 +221,8 @@ constexpr const char* usage_text =
     "                 then the cell get_best_move picks from its scores)\n"
     "  --scope N      with --once: the scope, 0 to 1000 (default 9)\n"
     "  --player P     with --once: the player to move, 1 or 2 (default 1)\n"
+    "  --leaves       with --once: print, on a second line, the number of\n"
+    "                 boards the move choice scores (its leaves)\n"
     "  --list         print the names of the positions and exit\n"
     "  --signature    print the engine's behaviour signatures and exit (as\n"
     "                 lanthor-signature does)\n"
@@ -273,8 +275,9 @@ bench_command split_command_line(int argc, char** argv) {
             usage_error(std::string(arg) + " needs a value");
         }
     }
-    static constexpr std::array<lanthor::cli::known_option, 8> known{{
+    static constexpr std::array<lanthor::cli::known_option, 9> known{{
         {"--once", true},
+        {"--leaves"},
         {"--form", true},
         {"--scope", true},
         {"--player", true},
@@ -293,6 +296,7 @@ int run_once(const lanthor::cli::command_line& line) {
     form f = form::incremental;
     int32_t scope = 9;
     int32_t player = 1;
+    bool leaves = false;
     for (const auto& given : line.given) {
         const auto number = [&given](int64_t lo, int64_t hi) {
             const auto value = lanthor::cli::read_option_number(given.name, given.value, lo, hi);
@@ -320,6 +324,8 @@ int run_once(const lanthor::cli::command_line& line) {
             scope = number(0, 1000);
         } else if (given.name == "--player") {
             player = number(1, 2);
+        } else if (given.name == "--leaves") {
+            leaves = true;
         } else {
             usage_error(std::string(given.name) + " does not go with --once");
         }
@@ -336,6 +342,10 @@ int run_once(const lanthor::cli::command_line& line) {
         move = pick_from_scores(scores, move);
     }
     std::printf("%d\n", move);
+    if (leaves) {
+        // Counted outside the measured call, so that callgrind sees only the move.
+        std::printf("%lld\n", static_cast<long long>(evaluations_of(*pos, scope, player)));
+    }
     return 0;
 }
 

@@ -48,7 +48,9 @@ def callgrind(build):
     out = run(["bash", "bench/callgrind.sh", "--build", str(build), "--forms", forms])
     lines = [line.split("\t") for line in out.strip().split("\n")]
     header, rows = lines[0], lines[1:]
-    shown = [[c if ("x" in c or not c.isdigit() or i < 2) else human(c) for i, c in enumerate(row)]
+    raw = {i for i, name in enumerate(header) if name in ("leaves", "incr/leaf")}
+    shown = [[f"{int(c):,}" if i in raw and c.isdigit() else
+              c if ("x" in c or not c.isdigit() or i < 2) else human(c) for i, c in enumerate(row)]
              for row in rows]
     return f'bash bench/callgrind.sh --forms "{forms}"', table(header, shown)
 

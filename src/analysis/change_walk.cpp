@@ -1,6 +1,7 @@
 #include "analysis/change_walk.h"
 
 #include <array>
+#include <cstring>
 
 #include "analysis/board_eval.h"
 #include "board/wrapping.h"
@@ -38,6 +39,32 @@ constexpr std::array<bool, 256> make_runs_through() {
     return table;
 }
 constexpr std::array<bool, 256> runs_through = make_runs_through();
+
+// Four cells' states with their order turned round.
+constexpr std::array<uint8_t, 256> make_reversed_four() {
+    std::array<uint8_t, 256> table{};
+    for (uint32_t cells = 0; cells < table.size(); ++cells) {
+        uint32_t turned = 0;
+        for (int32_t i = 0; i < 4; ++i) {
+            turned |= ((cells >> (2 * i)) & 3U) << (2 * (3 - i));
+        }
+        table[cells] = static_cast<uint8_t>(turned);
+    }
+    return table;
+}
+constexpr std::array<uint8_t, 256> reversed_four = make_reversed_four();
+
+// A code's state for each side: the first player's in the low word, the
+// second player's in the high one.
+constexpr std::array<uint64_t, 5> make_both_states() {
+    std::array<uint64_t, 5> table{};
+    for (std::size_t code = 0; code < table.size(); ++code) {
+        table[code] =
+            uint64_t{cell_state[code_first][code]} | uint64_t{cell_state[code_second][code]} << 32;
+    }
+    return table;
+}
+constexpr std::array<uint64_t, 5> both_states = make_both_states();
 
 line_byte line_of(line_pack pack, int32_t direction) {
     return static_cast<line_byte>(pack >> (8 * direction));
@@ -83,7 +110,68 @@ public:
         return count_;
     }
 
+    // One change, the views of the cells along its lines taken from
+    // `views` with the change's field put in.
+    int32_t run_one(const uint64_t* views, const cell_change& change) {
+        const int32_t origin = change.cell;
+        const uint8_t now = coded_[origin];
+        const uint8_t side = side_of(now, frame_);
+        add(origin, side == no_side ? 0 : read_lines(coded_, origin, frame_.layout, side), 1);
+        const std::array<int32_t, 4> steps = frame_.layout.steps();
+        for (int32_t d = 0; d < 4; ++d) {
+            const int32_t step = steps[static_cast<std::size_t>(d)];
+            // Seen from a cell ahead of the change, the change is behind it
+            // (the view's high byte), and the other way round.
+            walk_with_views(views, origin, step, d, 8);
+            walk_with_views(views, origin, -step, d, 0);
+        }
+        return count_;
+    }
+
 private:
+    // The cells along `step` from `origin`, the one change: each lies on one
+    // line through it only, so none can have been touched before and the
+    // slots need no look.
+    void walk_with_views(const uint64_t* views, int32_t origin, int32_t step, int32_t direction,
+                         int32_t origin_half) {
+        const uint8_t now = coded_[origin];
+        const auto view_shift = static_cast<uint32_t>(16 * direction);
+        const auto line_shift = static_cast<uint32_t>(8 * direction);
+        const uint32_t now_for_player = cell_state[frame_.player][now];
+        const uint32_t now_for_opponent = cell_state[frame_.opponent][now];
+        uint64_t four = 0; // the four cells after origin, both sides' states
+        for (int32_t k = 1; k <= always_read; ++k) {
+            const int32_t cell = origin + k * step;
+            const uint8_t code = coded_[cell];
+            if (code == code_wall) {
+                return; // no farther cell reads the change either
+            }
+            four |= both_states[code] << (2 * (k - 1));
+            if (code == code_other) {
+                continue;
+            }
+            const bool own = code == frame_.player;
+            const auto field = static_cast<uint32_t>(origin_half + 2 * (k - 1));
+            const uint32_t view =
+                (static_cast<uint32_t>(views[cell] >> view_shift) & 0xffffU & ~(3U << field)) |
+                (own ? now_for_player : now_for_opponent) << field;
+            line_byte line = line_readings[view];
+            if (line == line_undecided) {
+                line = read_line(coded_, cell, step, own ? frame_.player : frame_.opponent);
+            }
+            const line_pack pack = packs_[cell];
+            if (line != static_cast<line_byte>(pack >> line_shift)) {
+                scratch_.touched[count_++] = {cell,
+                                              (pack & ~(line_pack{0xffU} << line_shift)) |
+                                                  line_pack{line} << line_shift,
+                                              0, 0, 0};
+            }
+        }
+        if (runs_through[four & 0xffU] || runs_through[(four >> 32) & 0xffU]) {
+            walk_runs(origin, step, direction);
+        }
+    }
+
     void add(int32_t cell, line_pack pack, uint8_t changed) {
         scratch_.slot_of[cell] = count_;
         scratch_.touched[count_++] = {cell, pack, 0, 0, changed};
@@ -92,49 +180,42 @@ private:
     // Reads again line `direction` of every cell along `step` from `origin`
     // that may read `origin`: the four nearest, whose views for the line
     // table hold `origin`, and beyond them cells whose runs reach it. The
-    // views slide along with the cell, for both sides at once (a reading is
-    // the same seen from either end of its line).
+    // cells from three behind origin to eight beyond it are read once, as
+    // states for both sides at once, and every view is cut out of them (a
+    // reading is the same seen from either end of its line).
     void walk(int32_t origin, int32_t step, int32_t direction) {
-        const std::array<uint8_t, 5>& first = cell_state[code_first];
-        const std::array<uint8_t, 5>& second = cell_state[code_second];
-        int32_t cell = origin + step;
-        if (coded_[cell] == code_wall) {
+        const uint8_t* at = coded_ + origin;
+        if (at[step] == code_wall) {
             return;
         }
-        uint32_t ahead_first = 0; // the four cells beyond `cell`, nearest in the low bits
-        uint32_t ahead_second = 0;
-        uint32_t behind_first = 0; // the four before it
-        uint32_t behind_second = 0;
-        for (int32_t i = 4; i >= 1; --i) {
-            ahead_first = ahead_first << 2 | first[coded_[cell + i * step]];
-            ahead_second = ahead_second << 2 | second[coded_[cell + i * step]];
-            behind_first = behind_first << 2 | first[coded_[cell - i * step]];
-            behind_second = behind_second << 2 | second[coded_[cell - i * step]];
+        // Cell origin + (i - 3) step at bits 2i, the first player's states in
+        // the low word and the second's in the high one. Past the first wall
+        // ahead every cell is read as wall: the views never reach further
+        // than the wall rings there.
+        uint64_t line = both_states[at[-3 * step]] | both_states[at[-2 * step]] << 2 |
+                        both_states[at[-step]] << 4 | both_states[at[0]] << 6;
+        int32_t reach = 0; // the cells after origin up to the first wall, at most four
+        uint8_t code = code_empty;
+        for (int32_t i = 1; i <= 8; ++i) {
+            code = code == code_wall ? code_wall : at[i * step];
+            reach += (code != code_wall && i <= always_read) ? 1 : 0;
+            line |= both_states[code] << (2 * (i + 3));
         }
-        for (int32_t k = 1;; ++k) {
-            const uint8_t code = coded_[cell];
-            if (code != code_other) {
-                const uint8_t side = code == frame_.player ? frame_.player : frame_.opponent;
-                reread(cell, step, direction, side,
-                       side == code_first ? (ahead_first | behind_first << 8)
-                                          : (ahead_second | behind_second << 8));
+        for (int32_t k = 1; k <= reach; ++k) {
+            const uint8_t here = at[k * step];
+            if (here != code_other) {
+                const uint8_t side = here == frame_.player ? frame_.player : frame_.opponent;
+                const auto states = static_cast<uint32_t>(side == code_first ? line : line >> 32);
+                const uint32_t ahead = (states >> (2 * (k + 4))) & 0xffU;
+                const uint32_t behind = reversed_four[(states >> (2 * (k - 1))) & 0xffU];
+                reread(origin + k * step, step, direction, side, ahead | behind << 8);
             }
-            const int32_t next = cell + step;
-            if (k == always_read || coded_[next] == code_wall) {
-                break;
-            }
-            const uint8_t far = coded_[next + 4 * step];
-            ahead_first = ahead_first >> 2 | uint32_t{first[far]} << 6;
-            ahead_second = ahead_second >> 2 | uint32_t{second[far]} << 6;
-            behind_first = (behind_first << 2 | first[code]) & 0xffU;
-            behind_second = (behind_second << 2 | second[code]) & 0xffU;
-            cell = next;
         }
-        // The four cells after origin: a farther cell can read origin only
-        // through them, as its side's stones with at most one empty cell.
-        const uint32_t four_first = (behind_first << 2 | first[coded_[cell]]) & 0xffU;
-        const uint32_t four_second = (behind_second << 2 | second[coded_[cell]]) & 0xffU;
-        if (runs_through[four_first] || runs_through[four_second]) {
+        // A farther cell can read origin only through the four cells after
+        // it, as its side's stones with at most one empty cell; a wall among
+        // them ends the line before any farther cell.
+        if (reach == always_read &&
+            (runs_through[(line >> 8) & 0xffU] || runs_through[(line >> 40) & 0xffU])) {
             walk_runs(origin, step, direction);
         }
     }
@@ -240,6 +321,14 @@ private:
 } // namespace
 
 void clear_change_slots(const eval_frame& frame, change_scratch& scratch) {
+    if (frame.window_size > small_window) {
+        // The whole board: block stores from its first cell to its last beat
+        // a store through each cell's index.
+        const int32_t first = frame.window_cells[0];
+        const int32_t last = frame.window_cells[frame.window_size - 1];
+        fill_by_rows(scratch.slot_of + first, last - first + 1, int32_t{-1}, frame.layout);
+        return;
+    }
     for (int32_t k = 0; k < frame.window_size; ++k) {
         scratch.slot_of[frame.window_cells[k]] = -1;
     }
@@ -248,6 +337,12 @@ void clear_change_slots(const eval_frame& frame, change_scratch& scratch) {
 int32_t collect_changes(const uint8_t* coded, const eval_frame& frame, const line_pack* packs,
                         const cell_change* changes, int32_t change_count, change_scratch& scratch) {
     return collector(coded, frame, packs, scratch).run(changes, change_count);
+}
+
+int32_t collect_one_change(const uint8_t* coded, const eval_frame& frame, const line_pack* packs,
+                           const uint64_t* views, const cell_change& change,
+                           change_scratch& scratch) {
+    return collector(coded, frame, packs, scratch).run_one(views, change);
 }
 
 } // namespace lanthor

@@ -1,6 +1,7 @@
 #include "analysis/eval_frame.h"
 
 #include <array>
+#include <cstring>
 
 #include "analysis/board_eval.h"
 #include "board/board.h"
@@ -27,9 +28,7 @@ eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int
     window_line_list columns{};
     const int32_t row_count = whole ? 0 : window_lines(layout.size, y, rows);
     const int32_t column_count = whole ? 0 : window_lines(layout.size, x, columns);
-    for (int32_t c = 0; c < layout.cells; ++c) {
-        arrays.window_place[c] = -1;
-    }
+    fill_by_rows(arrays.window_place, layout.cells, int32_t{-1}, layout);
     const int32_t h = layout.size / 2;
     int32_t n = 0;
     for (int32_t r = 0; r < layout.size; ++r) {
@@ -42,15 +41,23 @@ eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int
             wrap_mul(centre_bonus_weight,
                      wrap_sub(wrap_mul(h, h), wrap_mul(wrap_sub(r, h), wrap_sub(r, h))));
         const int32_t row_start = layout.at(0, r);
-        for (int32_t col = 0; col < layout.size; ++col) {
-            if (!whole && !in_lines(columns, column_count, col)) {
-                continue;
-            }
+        const auto enter = [&](int32_t col) {
             const int32_t c = row_start + col;
             arrays.window_place[c] = n;
             arrays.window_cells[n++] = c;
             const int32_t d = wrap_sub(col, h);
             arrays.bonus[c] = wrap_sub(row_bonus, wrap_mul(centre_bonus_weight, wrap_mul(d, d)));
+        };
+        if (whole) {
+            for (int32_t col = 0; col < layout.size; ++col) {
+                enter(col);
+            }
+            continue;
+        }
+        for (int32_t col = 0; col < layout.size; ++col) {
+            if (in_lines(columns, column_count, col)) {
+                enter(col);
+            }
         }
     }
     return {layout,

@@ -38,6 +38,15 @@ struct eval_snapshot {
     int32_t* shift_low;
     int32_t* shift_high;
     int32_t total; // the evaluation of the snapshot's position
+    // On a whole-board window, the line views (line_view, direction d in
+    // bits 16d to 16d + 15) of every cell with a side in `viewed`, so that a
+    // leaf one stone away from the snapshot reads each line cell's view from
+    // here with one field changed. A change at a cell of `safe` has every
+    // cell it reaches along its lines in `viewed` (or in the wall). `views`
+    // is indexed by coded cell; null, or `safe` empty, where none are kept.
+    uint64_t* views;
+    view_box viewed;
+    view_box safe;
 };
 
 // Fills `snap` for the position on `coded`. `near[c]` is the number of

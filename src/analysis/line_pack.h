@@ -64,6 +64,18 @@ inline constexpr std::array<std::array<uint8_t, 5>, 3> cell_state = {{
 inline constexpr line_byte line_undecided = 0x80;
 extern const std::array<line_byte, 65536> line_readings;
 
+// The view of the line through `c` along `step` for `player`, as
+// line_readings is indexed: the four cells along `step` in the low byte,
+// the four against it in the high one, the nearest first.
+inline uint32_t line_view(const uint8_t* coded, int32_t c, int32_t step, uint8_t player) {
+    const std::array<uint8_t, 5>& state = cell_state[player];
+    const uint8_t* at = coded + c;
+    return static_cast<uint32_t>(state[at[step]] | state[at[2 * step]] << 2 |
+                                 state[at[3 * step]] << 4 | state[at[4 * step]] << 6 |
+                                 state[at[-step]] << 8 | state[at[-2 * step]] << 10 |
+                                 state[at[-3 * step]] << 12 | state[at[-4 * step]] << 14);
+}
+
 // The line through `c` along `step` for `player`, by scanning.
 line_byte scan_line(const uint8_t* coded, int32_t c, int32_t step, uint8_t player);
 
@@ -71,13 +83,7 @@ line_byte scan_line(const uint8_t* coded, int32_t c, int32_t step, uint8_t playe
 // (code_first or code_second), as if the player had a stone on `c`; `c`
 // itself is not read.
 inline line_byte read_line(const uint8_t* coded, int32_t c, int32_t step, uint8_t player) {
-    const std::array<uint8_t, 5>& state = cell_state[player];
-    const uint8_t* at = coded + c;
-    const auto view = static_cast<uint32_t>(
-        state[at[step]] | state[at[2 * step]] << 2 | state[at[3 * step]] << 4 |
-        state[at[4 * step]] << 6 | state[at[-step]] << 8 | state[at[-2 * step]] << 10 |
-        state[at[-3 * step]] << 12 | state[at[-4 * step]] << 14);
-    const line_byte line = line_readings[view];
+    const line_byte line = line_readings[line_view(coded, c, step, player)];
     return line != line_undecided ? line : scan_line(coded, c, step, player);
 }
 

@@ -63,6 +63,19 @@ constexpr uint8_t code_of(int32_t value) {
     return static_cast<uint32_t>(value) <= code_second ? static_cast<uint8_t>(value) : code_other;
 }
 
+// Sets `count` values from `first` to `value`, one coded row at a time: a
+// short block store is a few wide stores, where one long one becomes a
+// string store of a step a byte.
+template <typename T>
+void fill_by_rows(T* first, int32_t count, T value, const coded_layout& layout) {
+    for (int32_t from = 0; from < count; from += layout.stride) {
+        const int32_t n = count - from < layout.stride ? count - from : layout.stride;
+        for (int32_t i = 0; i < n; ++i) {
+            first[from + i] = value;
+        }
+    }
+}
+
 // Fills `coded` (layout.cells bytes) from the host's board.
 inline void encode_board(const int32_t* board, const coded_layout& layout, uint8_t* coded) {
     const int32_t wall_rows = wall_width * layout.stride;

@@ -4,29 +4,42 @@
 #include <cstring>
 #include <limits>
 
+#include "analysis/board_eval.h"
 #include "board/board.h"
 
 namespace lanthor {
 namespace {
 
 constexpr auto max_changes = static_cast<int32_t>(std::tuple_size_v<change_list>);
+// Boards up to this edge are scanned whole for their root candidates:
+// keeping the stones' box would cost more than it saves.
+constexpr int32_t small_board = 32;
 
 // The cells where the board with `from` placed differs from the board with
 // `to` placed, with their codes under `from`. Placed cells are empty on the
 // root board.
 int32_t differences(const stone_set& from, const stone_set& to, change_list& out) {
     int32_t n = 0;
+    uint32_t in_from = 0; // bit j: to's stone j is on a cell of `from`
     for (int32_t i = 0; i < from.count; ++i) {
         const placed_stone& s = from.stones[static_cast<std::size_t>(i)];
-        const placed_stone* t = to.find(s.cell);
-        if (t == nullptr || t->code != s.code) {
+        bool same = false;
+        for (int32_t j = 0; j < to.count; ++j) {
+            const placed_stone& t = to.stones[static_cast<std::size_t>(j)];
+            if (t.cell == s.cell) {
+                in_from |= 1U << j;
+                same = t.code == s.code;
+                break;
+            }
+        }
+        if (!same) {
             out[static_cast<std::size_t>(n++)] = {s.cell, s.code};
         }
     }
-    for (int32_t i = 0; i < to.count; ++i) {
-        const placed_stone& t = to.stones[static_cast<std::size_t>(i)];
-        if (from.find(t.cell) == nullptr) {
-            out[static_cast<std::size_t>(n++)] = {t.cell, code_empty};
+    for (int32_t j = 0; j < to.count; ++j) {
+        if ((in_from & (1U << j)) == 0) {
+            out[static_cast<std::size_t>(n++)] = {to.stones[static_cast<std::size_t>(j)].cell,
+                                                  code_empty};
         }
     }
     return n;
@@ -74,6 +87,7 @@ void carve_snapshot(scratch_cursor& cursor, std::size_t cells, std::size_t board
     snap.own_before = cursor.take<int32_t>(board_cells);
     snap.shift_low = cursor.take<int32_t>(board_cells);
     snap.shift_high = cursor.take<int32_t>(board_cells);
+    snap.views = cursor.take<uint64_t>(cells);
 }
 
 coded_scratch carve(scratch_cursor& cursor, int32_t size) {
@@ -129,18 +143,47 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
 }
 
 // The near counts of the root board, and its candidates in index order.
+// Candidates lie within candidate_reach of a stone, so on a large board only
+// the box of the stones widened by that much is looked at for them.
 void coded_position::find_root_candidates() {
     const int32_t size = layout_.size;
-    std::memset(memory_.near, 0, static_cast<std::size_t>(layout_.cells));
-    for (int32_t r = 0; r < size; ++r) {
-        for (int32_t c = layout_.at(0, r), end = c + size; c < end; ++c) {
-            if (memory_.coded[c] != code_empty) {
-                count_near(c, 1);
+    fill_by_rows(memory_.near, layout_.cells, uint8_t{0}, layout_);
+    int32_t x0 = 0;
+    int32_t x1 = size - 1;
+    int32_t y0 = 0;
+    int32_t y1 = size - 1;
+    if (size <= small_board) {
+        for (int32_t r = 0; r < size; ++r) {
+            for (int32_t c = layout_.at(0, r), end = c + size; c < end; ++c) {
+                if (memory_.coded[c] != code_empty) {
+                    count_near(c, 1);
+                }
             }
         }
+    } else {
+        x0 = size;
+        x1 = -1;
+        y0 = size;
+        y1 = -1;
+        for (int32_t r = 0; r < size; ++r) {
+            const int32_t start = layout_.at(0, r);
+            for (int32_t c = start, end = c + size; c < end; ++c) {
+                if (memory_.coded[c] != code_empty) {
+                    count_near(c, 1);
+                    x0 = std::min(x0, c - start);
+                    x1 = std::max(x1, c - start);
+                    y0 = std::min(y0, r);
+                    y1 = r;
+                }
+            }
+        }
+        x0 = std::max(x0 - candidate_reach, 0);
+        x1 = std::min(x1 + candidate_reach, size - 1);
+        y0 = std::max(y0 - candidate_reach, 0);
+        y1 = std::min(y1 + candidate_reach, size - 1);
     }
-    for (int32_t r = 0; r < size; ++r) {
-        for (int32_t c = layout_.at(0, r), end = c + size; c < end; ++c) {
+    for (int32_t r = y0; r <= y1; ++r) {
+        for (int32_t c = layout_.at(x0, r), end = layout_.at(x1, r); c <= end; ++c) {
             if (candidate(c)) {
                 memory_.root_candidates[root_candidate_count_++] = c;
             }
@@ -234,10 +277,25 @@ void coded_position::copy_root_snapshot() {
     const eval_snapshot& root = memory_.root_snapshot;
     eval_snapshot& trailing = memory_.trailing_snapshot;
     const auto places = static_cast<std::size_t>(frame_.window_size);
-    for (std::size_t k = 0; k < places; ++k) {
-        const int32_t cell = memory_.window_cells[k];
-        trailing.packs[cell] = root.packs[cell];
-        trailing.scores[cell] = root.scores[cell];
+    if (frame_.window_size > max_window_lines * max_window_lines) {
+        // The whole board: one block from its first cell to its last (the
+        // wall cells between the rows come along unread).
+        const int32_t first = memory_.window_cells[0];
+        const auto span = static_cast<std::size_t>(memory_.window_cells[places - 1] - first + 1);
+        std::memcpy(trailing.packs + first, root.packs + first, span * sizeof(line_pack));
+        std::memcpy(trailing.scores + first, root.scores + first, span * sizeof(int32_t));
+        if (root.viewed.x0 <= root.viewed.x1) {
+            const int32_t from = layout_.at(root.viewed.x0, root.viewed.y0);
+            const auto viewed =
+                static_cast<std::size_t>(layout_.at(root.viewed.x1, root.viewed.y1) - from + 1);
+            std::memcpy(trailing.views + from, root.views + from, viewed * sizeof(uint64_t));
+        }
+    } else {
+        for (std::size_t k = 0; k < places; ++k) {
+            const int32_t cell = memory_.window_cells[k];
+            trailing.packs[cell] = root.packs[cell];
+            trailing.scores[cell] = root.scores[cell];
+        }
     }
     std::memcpy(trailing.steps, root.steps, places * sizeof(int32_t));
     std::memcpy(trailing.sums, root.sums, (places + 1) * sizeof(uint32_t));
@@ -248,6 +306,8 @@ void coded_position::copy_root_snapshot() {
     std::memcpy(trailing.shift_high, root.shift_high, own_bytes);
     trailing.own_count = root.own_count;
     trailing.total = root.total;
+    trailing.viewed = root.viewed;
+    trailing.safe = root.safe;
 }
 
 void coded_position::move_trailing_snapshot(const stone_set& target) {

@@ -33,6 +33,7 @@ struct evaluation_bench {
     std::vector<int32_t> own_before;
     std::vector<int32_t> shift_low;
     std::vector<int32_t> shift_high;
+    std::vector<uint64_t> views;
     lanthor::eval_frame frame{};
     lanthor::eval_snapshot snap{};
 
@@ -49,6 +50,7 @@ struct evaluation_bench {
         touched.resize(cells);
         packs.resize(cells);
         scores.resize(cells);
+        views.resize(cells);
         lanthor::encode_board(board.data(), layout, coded.data());
         frame = lanthor::make_eval_frame(layout, x, y, scope, player,
                                          {window_cells.data(), window_place.data(), bonus.data()});
@@ -61,11 +63,19 @@ struct evaluation_bench {
         own_before.resize(window_cells.size());
         shift_low.resize(window_cells.size());
         shift_high.resize(window_cells.size());
-        snap = {packs.data(),      scores.data(),
-                steps.data(),      sums.data(),
-                own.data(),        0,
-                own_before.data(), shift_low.data(),
-                shift_high.data(), 0};
+        snap = {packs.data(),
+                scores.data(),
+                steps.data(),
+                sums.data(),
+                own.data(),
+                0,
+                own_before.data(),
+                shift_low.data(),
+                shift_high.data(),
+                0,
+                views.data(),
+                {},
+                {}};
         count_near();
         lanthor::take_snapshot(coded.data(), near.data(), frame, snap);
     }
