@@ -88,10 +88,10 @@ def sizes(build):
     rows.append(["soak, 1000 games on sizes 5 to 25 (`lanthor-soak --games 1000`)",
                  f"{elapsed:.1f} s" + (f", {int(moves.group(1).replace(',', '')):,} moves" if moves else "")])
     start = time.monotonic()
-    subprocess.run(["rm", "-rf", "build/mingw"], cwd=ROOT, check=True)
+    subprocess.run(["rm", "-rf", "build/mingw", "build/mingw64"], cwd=ROOT, check=True)
     windows = subprocess.run(["bash", "tests/windows/run.sh"], cwd=ROOT, capture_output=True, text=True)
     if windows.returncode == 0 and "SKIPPED" not in windows.stdout:
-        rows.append(["`make check-windows` from a clean build directory",
+        rows.append(["`bash tests/windows/run.sh` (both Windows forms under Wine) from clean build directories",
                      f"{time.monotonic() - start:.0f} s"])
     return "docs/figures.py sizes", table(["what", "figure"], rows)
 
