@@ -16,13 +16,13 @@
 // desktop-1400x900.png and finished-game.png.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { accessSync, constants } from 'node:fs';
 import { copyFile, mkdir, mkdtemp, readFile, rm, symlink, writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { findChromium } from './chromium.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webRoot = path.resolve(process.env.LANTHOR_WEB_ROOT ?? path.join(here, '../../build/emscripten/site'));
@@ -31,23 +31,6 @@ const PAGE_FILES = ['index.html', 'app.js', 'board-view.js', 'score-chart.js', '
     'engine-worker.js', 'foul-guard.js', 'style.css'];
 const ANSWER_MS = 10000; // the longest wait for any answer of the engine
 const FOULS = ['overline', 'doubleThree', 'doubleFour'];
-
-function findChromium() {
-    if (process.env.CHROMIUM) {
-        return process.env.CHROMIUM;
-    }
-    for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-        for (const name of ['chromium', 'chromium-browser']) {
-            try {
-                accessSync(path.join(dir, name), constants.X_OK);
-                return path.join(dir, name);
-            } catch {
-                // not in this directory
-            }
-        }
-    }
-    return null;
-}
 
 const chromiumPath = findChromium();
 let playwright = null;

@@ -6,7 +6,6 @@
 //   LANTHOR_WEB_ROOT=build/emscripten/site [CHROMIUM=...] node --test tests/web/npm-consumer.test.mjs
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { accessSync, constants } from 'node:fs';
 import { mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import http from 'node:http';
 import os from 'node:os';
@@ -14,6 +13,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
+import { findChromium } from './chromium.mjs';
 
 const run = promisify(execFile);
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -31,23 +31,6 @@ for (const [x, y, v] of ${JSON.stringify(EXAMPLE)}) board[x + y * 9] = v;
 const move = engine.bestMove(board, 9, { x: 4, y: 4, player: FIRST_PLAYER });
 const verdict = engine.gameEnd(board, 9, { x: move.x, y: move.y });
 `;
-
-function findChromium() {
-    if (process.env.CHROMIUM) {
-        return process.env.CHROMIUM;
-    }
-    for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-        for (const name of ['chromium', 'chromium-browser']) {
-            try {
-                accessSync(path.join(dir, name), constants.X_OK);
-                return path.join(dir, name);
-            } catch {
-                // not in this directory
-            }
-        }
-    }
-    return null;
-}
 
 let work;
 let project;
