@@ -11,8 +11,8 @@ manylinux policy the library meets).
 """
 
 import glob
-import importlib.util
 import os
+import runpy
 import shutil
 import subprocess
 import sys
@@ -46,23 +46,15 @@ def fail(message):
     sys.exit("lanthor_f32 setup: " + message)
 
 
-def load_header_reader():
-    """The package's own reader of the header, loaded by path: importing
-    the package itself would set it up to load a library."""
-    spec = importlib.util.spec_from_file_location(
-        "lanthor_f32_header", os.path.join(HERE, "lanthor_f32", "_header.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-HEADER_READER = load_header_reader()
+# The package's own reader of the header, run by path: importing the package
+# itself would set it up to load a library.
+HEADER_READER = runpy.run_path(os.path.join(HERE, "lanthor_f32", "_header.py"))
 
 
 def header_constants():
     """Every integer #define LANTHOR_* of the public header, by name."""
     try:
-        return HEADER_READER.read(HEADER)
+        return HEADER_READER["read"](HEADER)
     except OSError:
         fail("%s not found: build from bindings/python in the source tree" % HEADER)
 
@@ -127,7 +119,7 @@ class build_py_with_library(build_py):
         constants = os.path.join(package_dir, "_constants.py")
         self.announce("writing %s from %s" % (constants, HEADER), level=2)
         with open(constants, "w", encoding="utf-8") as out:
-            out.write(HEADER_READER.module_text(header_constants()))
+            out.write(HEADER_READER["module_text"](header_constants()))
 
     def get_outputs(self, include_bytecode=1):
         package_dir = os.path.join(self.build_lib, "lanthor_f32")
