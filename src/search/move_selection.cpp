@@ -55,7 +55,9 @@ move_memory::move_memory(const int32_t* board, int32_t* writable, int32_t size, 
     } else if (writable != nullptr) {
         block_.reset(std::malloc(ties_bytes));
         plain_board_ = writable;
-    } else {
+    } else if (cells <= (std::numeric_limits<std::size_t>::max() - ties_bytes) / sizeof(int32_t)) {
+        // The sum must not wrap: on a 32-bit host the tie list and the copy
+        // of a large board together can pass the address space.
         block_.reset(std::malloc(ties_bytes + cells * sizeof(int32_t)));
         if (block_) {
             plain_board_ =

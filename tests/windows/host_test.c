@@ -749,6 +749,21 @@ static void check_root_scores(void) {
         report(score == 12345, "%s leaves the scores as they were", what);
     }
 
+#if !defined(_WIN64)
+    /* A 23500 x 23500 board: its tie list (2.2 GB) fits a 32-bit size, the
+     * tie list with the plain form's copy of the board does not. The sum must
+     * not wrap into a small block the copy would overrun: the answer is -1,
+     * before any cell past the first stone is read. */
+    {
+        int32_t stone = 1;
+        int32_t score = 12345;
+        EXPECT("lanthor_root_scores(23500 x 23500, 32-bit)",
+               RAW(api.root_scores, P(&stone), V(23500), V(0), V(0), V(9), V(1), P(&score)),
+               api.root_scores(&stone, 23500, 0, 0, 9, 1, &score), -1);
+        report(score == 12345, "lanthor_root_scores(23500 x 23500) leaves the scores as they were");
+    }
+#endif
+
     for (int32_t misalign = 4; misalign < misalign_limit; misalign += 4) {
         const board b = board_from_rows(9, example_rows);
         int32_t scores[81] = {0};
