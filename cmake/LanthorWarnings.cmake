@@ -24,6 +24,13 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     endif()
 endif()
 
+# Natively the build type's -O3 is kept as it is: whole-program optimisation
+# (LTO) made most positions cheaper but others up to 7% dearer in
+# instructions per move, -O2 every one dearer, and -fno-plt and
+# -fno-semantic-interposition changed nothing but the first call's symbol
+# lookup, with hidden visibility already keeping calls inside the library
+# direct (bench/callgrind.sh).
+#
 # WebAssembly: the engine's objects are LLVM bitcode, optimised as one program
 # when a module is linked (lanthor_wasm_link), so that calls between the
 # layers inline as they do within a file: the move choice runs 3 to 10%
