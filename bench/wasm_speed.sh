@@ -18,7 +18,7 @@ usage: bench/wasm_speed.sh [--native DIR] [--wasm DIR] [--rounds N]
 
 Prints one row per position and scope: the native and the WebAssembly time
 of one move choice and their ratio (wasm/native), each time the fastest of
-the rounds. Needs Node.js.
+the rounds, then the median ratio and the two extremes. Needs Node.js.
 TEXT
 }
 
@@ -66,5 +66,20 @@ awk '
             key = keys[i]; split(key, k, "/")
             n = best[key, "native"]; w = best[key, "wasm"]
             printf("%s/%s\t%s\t%.4f ms\t%.4f ms\t%.2f\n", k[1], k[2], k[3], n, w, w / n)
+            ratio[i] = w / n; name[i] = key
         }
+        # The spread in one line: the middle ratio and the two extremes.
+        lowest = highest = 1
+        for (i = 2; i <= rows; i++) {
+            if (ratio[i] < ratio[lowest]) lowest = i
+            if (ratio[i] > ratio[highest]) highest = i
+        }
+        for (i = 1; i <= rows; i++) {  # insertion sort: awk has no sort of its own
+            r = ratio[i]
+            for (j = i - 1; j >= 1 && sorted[j] > r; j--) sorted[j + 1] = sorted[j]
+            sorted[j + 1] = r
+        }
+        middle = rows % 2 ? sorted[(rows + 1) / 2] : (sorted[rows / 2] + sorted[rows / 2 + 1]) / 2
+        printf("# wasm/native: median %.2f, lowest %.2f (%s), highest %.2f (%s)\n", middle,
+               ratio[lowest], name[lowest], ratio[highest], name[highest])
     }' <<<"$times"
