@@ -12,9 +12,11 @@
 // Built for every configuration, the Windows cross build included, so the
 // same value computed by 32-bit Windows code shows that the wrapping
 // arithmetic and the single-precision steps come out bit for bit alike.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "lanthor_cli/command_line.h"
@@ -72,19 +74,42 @@ int check_forms() {
     return failures == 0 ? 0 : 1;
 }
 
-// Seconds per call of `choose`, over enough calls to fill a tenth of a second.
+// Seconds per call of `choose`: the fastest of several windows of at least
+// speed_window each, taken until speed_budget has passed and at least
+// speed_windows_least windows are done. Other work on the machine and, under
+// Node.js, the compiler's tiers (a function first runs unoptimised) can only
+// slow a window down, so the fastest one is the closest to the code's own
+// speed, and the same rule natively and in WebAssembly keeps their ratio fair.
+constexpr double speed_window = 0.01;
+constexpr double speed_budget = 0.1;
+constexpr int speed_windows_least = 3;
+
 template <typename Choose>
-double seconds_per_call(Choose&& choose) {
+double seconds_per_call_in_window(Choose& choose) {
     using clock = std::chrono::steady_clock;
-    int calls = 0;
     const clock::time_point start = clock::now();
+    int calls = 0;
     double elapsed = 0;
     do {
         choose();
         ++calls;
         elapsed = std::chrono::duration<double>(clock::now() - start).count();
-    } while (elapsed < 0.1);
+    } while (elapsed < speed_window);
     return elapsed / calls;
+}
+
+template <typename Choose>
+double seconds_per_call(Choose&& choose) {
+    using clock = std::chrono::steady_clock;
+    const clock::time_point start = clock::now();
+    double fastest = std::numeric_limits<double>::infinity();
+    for (int windows = 1;; ++windows) {
+        fastest = std::min(fastest, seconds_per_call_in_window(choose));
+        const double elapsed = std::chrono::duration<double>(clock::now() - start).count();
+        if (windows >= speed_windows_least && elapsed >= speed_budget) {
+            return fastest;
+        }
+    }
 }
 
 int time_forms() {
@@ -105,7 +130,7 @@ int time_forms() {
                 lanthor::score_root_moves_plain(board.data(), pos.size, pos.last_x, pos.last_y,
                                                 scope, 1, ties.data());
             });
-            std::printf("%-14s %5d %11.3f ms %11.3f ms %7.0fx\n", pos.name.c_str(), scope,
+            std::printf("%-14s %5d %11.4f ms %11.4f ms %7.0fx\n", pos.name.c_str(), scope,
                         fast * 1e3, plain * 1e3, plain / fast);
         }
     }

@@ -24,6 +24,27 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     endif()
 endif()
 
+# Natively the build type's -O3 is kept as it is: whole-program optimisation
+# (LTO) made most positions cheaper but others up to 7% dearer in
+# instructions per move, -O2 every one dearer, and -fno-plt and
+# -fno-semantic-interposition changed nothing but the first call's symbol
+# lookup, with hidden visibility already keeping calls inside the library
+# direct (bench/callgrind.sh).
+#
+# WebAssembly: the engine's objects are LLVM bitcode, optimised as one program
+# when a module is linked (lanthor_wasm_link), so that calls between the
+# layers inline as they do within a file: the move choice runs 3 to 10%
+# faster under Node.js than from objects compiled apart (bench/wasm_speed.sh).
+# The link stays at -O2: -O3 gained nothing on top and would rename the
+# module's imports and exports, which the package and its hosts call by name.
+# The SIMD, bulk-memory and saturating-conversion instructions gained nothing
+# either, so the module keeps to those every WebAssembly runtime has.
+if(EMSCRIPTEN)
+    target_compile_options(lanthor_engine_flags INTERFACE -flto)
+    add_library(lanthor_wasm_link INTERFACE)
+    target_link_options(lanthor_wasm_link INTERFACE -O2 -flto)
+endif()
+
 # LANTHOR_SELF_CHECK: the incremental move choice checks every node's
 # candidates and every leaf's score against a full recomputation and aborts
 # on a difference (search/self_check.h). For the engine's layers only; the

@@ -3,7 +3,9 @@
 measured table is much older than the code it measures.
 
 - Every <!-- figures:NAME --> table (written by docs/figures.py) starts with
-  its source line: "_Measured YYYY-MM-DD at commit HASH by `COMMAND`._".
+  its source line: "_Measured YYYY-MM-DD at commit HASH on MACHINE by
+  `COMMAND`._"; MACHINE is the processor and the architecture (tables
+  measured before the machine was recorded have no " on MACHINE").
 - A table is stale when the code it measures (src/, bench/, apps/, web/)
   last changed more than MAX_AGE_DAYS after the table was measured.
 - Outside the tables, a paragraph that gives a measured figure (a time, a
@@ -24,7 +26,7 @@ MEASURED_CODE = ["src", "bench", "apps", "web"]
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BLOCK = re.compile(r"<!-- figures:([a-z-]+) -->\n(.*?)<!-- /figures:\1 -->", re.S)
-SOURCE = re.compile(r"^_Measured (\d{4}-\d{2}-\d{2}) at commit ([0-9a-f]+) by `[^`]+`\._$", re.M)
+SOURCE = re.compile(r"^_Measured (\d{4}-\d{2}-\d{2}) at commit ([0-9a-f]+)(?: on [^`]+)? by `[^`]+`\._$", re.M)
 FIGURE = re.compile(r"\b\d[\d,.]*\s?(ms|µs|ns|KB|MB|GB|kB|instructions)\b|\b\d+(\.\d+)?x\b|\b\d+(\.\d+)? ?(s|min)\b")
 MEASURED = re.compile(r"measured \d{4}-\d{2}-\d{2}")
 
