@@ -175,7 +175,8 @@ TEST(NarrowWindow, IsTheBlockOfTheWindow) {
 
 // Random boards, windows anywhere on and just off the board, and one to six
 // changed cells; half the boards are mostly one side's stones, whose long
-// runs carry changes from far along the lines.
+// runs carry changes from far along the lines. A whole board of three by
+// three or less is a block too, and is scored the same way.
 TEST(NarrowLeaf, MatchesTheBoardEvaluationOnRandomBoards) {
     for (int n = 0; n < 3000; ++n) {
         std::mt19937 rng(static_cast<uint32_t>(n) * 7919u + 11u);
@@ -183,12 +184,14 @@ TEST(NarrowLeaf, MatchesTheBoardEvaluationOnRandomBoards) {
         const int32_t player = 1 + static_cast<int32_t>(rng() % 2);
         const int32_t x = static_cast<int32_t>(rng() % static_cast<uint32_t>(size + 2)) - 1;
         const int32_t y = static_cast<int32_t>(rng() % static_cast<uint32_t>(size + 2)) - 1;
+        const int32_t scope = size <= 3 && rng() % 2 == 0 ? 9 : 3;
         const bool runs = n % 2 == 0;
         std::vector<int32_t> before =
             oracle::random_board(rng, size, runs ? 0.9 : 0.5, rng() % 4 == 0 ? 0.05 : 0.0);
         if (runs) {
+            const int32_t runner = 1 + static_cast<int32_t>(rng() % 2);
             for (int32_t& v : before) {
-                v = v == 0 ? 0 : (rng() % 8 == 0 ? 3 - player : player);
+                v = v == 0 ? 0 : (rng() % 8 == 0 ? 3 - runner : runner);
             }
         }
         std::vector<int32_t> after = before;
@@ -197,11 +200,11 @@ TEST(NarrowLeaf, MatchesTheBoardEvaluationOnRandomBoards) {
             after[rng() % after.size()] = static_cast<int32_t>(rng() % 3);
         }
         const test_board drawn{size, after};
-        SCOPED_TRACE(testing::Message()
-                     << "window (" << x << ", " << y << ") player " << player << "\n"
-                     << to_text(drawn));
-        ASSERT_EQ(narrow_score(before, after, size, x, y, 3, player),
-                  lanthor::evaluate_board(after.data(), size, x, y, 3, player));
+        SCOPED_TRACE(testing::Message() << "window (" << x << ", " << y << ") scope " << scope
+                                        << " player " << player << "\n"
+                                        << to_text(drawn));
+        ASSERT_EQ(narrow_score(before, after, size, x, y, scope, player),
+                  lanthor::evaluate_board(after.data(), size, x, y, scope, player));
     }
 }
 
