@@ -135,6 +135,7 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
     find_root_candidates();
     frame_ = make_eval_frame(layout_, x, y, scope, player,
                              {memory_.window_cells, memory_.window_place, memory_.bonus});
+    describe_narrow_window(frame_, narrow_);
     clear_change_slots(frame_, memory_.changes);
     take_snapshot(memory_.coded, memory_.near, frame_, memory_.root_snapshot);
 #if defined(LANTHOR_SELF_CHECK)
@@ -249,7 +250,7 @@ int32_t coded_position::first_root_candidate_left() const {
 // share, so the leaves after them differ from it in one stone too.
 int32_t coded_position::evaluate() {
     ++evaluations_;
-    change_list changes{};
+    change_list changes; // written by differences before anything reads it
     const int32_t from_root = path_.count;
     int32_t from_trailing =
         trailing_valid_ ? differences(trailing_stones_, path_, changes) : max_changes;
@@ -266,7 +267,9 @@ int32_t coded_position::evaluate() {
     const int32_t n = trailing ? from_trailing : differences(stone_set{}, path_, changes);
     const eval_snapshot& from = trailing ? memory_.trailing_snapshot : memory_.root_snapshot;
     const int32_t score =
-        evaluate_from(memory_.coded, frame_, from, changes.data(), n, memory_.changes);
+        narrow_.block
+            ? evaluate_narrow(memory_.coded, frame_, narrow_, from, changes.data(), n)
+            : evaluate_from(memory_.coded, frame_, from, changes.data(), n, memory_.changes);
 #if defined(LANTHOR_SELF_CHECK)
     check_leaf(score, changes, n, trailing ? "trailing snapshot" : "root snapshot");
 #endif

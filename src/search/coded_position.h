@@ -18,6 +18,7 @@
 
 #include "analysis/eval_frame.h"
 #include "analysis/eval_snapshot.h"
+#include "analysis/narrow_eval.h"
 #include "board/coded_board.h"
 #include "search/search_tree.h"
 #include "search/self_check.h"
@@ -152,6 +153,7 @@ private:
     coded_scratch memory_;
     int32_t root_candidate_count_ = 0;
     eval_frame frame_{};
+    narrow_window narrow_;      // the window as a block, when it is one (narrow_.block)
     stone_set trailing_stones_; // the trailing snapshot's position, once valid
     bool trailing_valid_ = false;
 

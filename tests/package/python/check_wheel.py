@@ -2,7 +2,7 @@
 source tree, install it into a fresh virtual environment and play there.
 
     python3 check_wheel.py --source <tree> --work <dir> --library <built .so>
-                           --player play_games.py
+                           --player play_games.py [--library-config Debug]
 
 The interpreter must have setuptools, wheel and venv (Debian's
 python3-setuptools, python3-wheel, python3-venv). No package index is
@@ -16,7 +16,9 @@ Checks:
   module, the header's numbers in lanthor_f32/_constants.py and py.typed;
 - the tag is true: the library's glibc, libstdc++ and libgcc symbol
   versions and the libraries it needs stay within that manylinux policy;
-- with LANTHOR_F32_LIBRARY set the wheel carries that very file instead;
+- with LANTHOR_F32_LIBRARY set the wheel carries that very file instead,
+  held to the same policy, except that a Debug build may need libstdc++
+  symbols newer than the policy's (see DEBUG_MAY_EXCEED);
 - installed into the venv, the package imports with no variable set, from a
   folder outside any source tree, loads the library inside the venv, and
   plays games there, in forked multiprocessing workers too (play_games.py).
@@ -73,6 +75,12 @@ MANYLINUX_POLICIES = {
     (2, 31): {"GLIBC": (2, 31), "GLIBCXX": (3, 4, 28), "CXXABI": (1, 3, 12), "GCC": (7, 0, 0)},
     (2, 34): {"GLIBC": (2, 34), "GLIBCXX": (3, 4, 29), "CXXABI": (1, 3, 13), "GCC": (7, 0, 0)},
 }
+# What a Debug build's library may need beyond the policy: it is compiled
+# with _GLIBCXX_ASSERTIONS, whose checks call libstdc++'s failure handler,
+# std::__glibcxx_assert_fail, versioned GLIBCXX_3.4.30 (GCC 12), newer than
+# manylinux_2_34 allows. A debug build is never shipped: the wheels that are
+# carry the library setup.py builds itself, in Release, held to it all.
+DEBUG_MAY_EXCEED = ("GLIBCXX",)
 MANYLINUX_LIBRARIES = re.compile(
     r"^(libc|libm|libdl|librt|libpthread|libstdc\+\+|libgcc_s)\.so\.\d+$|^ld-linux[-\w.]*\.so\.\d+$")
 
@@ -85,8 +93,9 @@ def manylinux_tag(name):
     return int(match.group(1)), int(match.group(2))
 
 
-def check_manylinux(library_bytes, glibc, name):
-    """The library's needs against the policy of manylinux_<glibc>."""
+def check_manylinux(library_bytes, glibc, name, exempt=()):
+    """The library's needs against the policy of manylinux_<glibc>, but for
+    the symbol versions of the runtimes named in exempt."""
     policy = MANYLINUX_POLICIES.get(glibc)
     if policy is None:
         sys.exit("FAIL: %s claims manylinux_%d_%d, a policy this test does not know"
@@ -107,19 +116,21 @@ def check_manylinux(library_bytes, glibc, name):
         newest[prefix] = max(newest.get(prefix, number), number)
     too_new = ["%s_%s (policy: %s)" % (prefix, ".".join(map(str, number)),
                                         ".".join(map(str, policy[prefix])))
-               for prefix, number in sorted(newest.items()) if number > policy[prefix]]
+               for prefix, number in sorted(newest.items())
+               if number > policy[prefix] and prefix not in exempt]
     needed = re.findall(r"^\s*NEEDED\s+(\S+)$", headers, re.MULTILINE)
     foreign = [lib for lib in needed if not MANYLINUX_LIBRARIES.match(lib)]
     if too_new or foreign:
         sys.exit("FAIL: %s is not manylinux_%d_%d: symbol versions too new: %s; libraries "
                  "outside the policy: %s" % ((name,) + glibc + (too_new or "none",
                                                               foreign or "none")))
-    print("manylinux_%d_%d holds: newest symbols %s, needs %s" % (glibc + (
+    print("manylinux_%d_%d holds%s: newest symbols %s, needs %s" % (glibc + (
+        " (but for %s symbols)" % ", ".join(exempt) if exempt else "",
         ", ".join("%s_%s" % (p, ".".join(map(str, v))) for p, v in sorted(newest.items())),
         ", ".join(needed))))
 
 
-def wheel_library(wheel):
+def wheel_library(wheel, exempt=()):
     name = os.path.basename(wheel)
     glibc = manylinux_tag(name)
     with zipfile.ZipFile(wheel) as archive:
@@ -129,7 +140,7 @@ def wheel_library(wheel):
             if wanted not in names:
                 sys.exit("FAIL: %s missing from %s (holds %s)" % (wanted, name, names))
         library = archive.read(LIBRARY_IN_WHEEL)
-    check_manylinux(library, glibc, name)
+    check_manylinux(library, glibc, name, exempt)
     return library
 
 
@@ -139,6 +150,8 @@ def main():
     parser.add_argument("--work", required=True, help="a scratch folder, emptied first")
     parser.add_argument("--library", required=True, help="this build's shared library")
     parser.add_argument("--player", required=True, help="the script run in the venv")
+    parser.add_argument("--library-config", default="Release",
+                        help="the build type of --library (default Release)")
     args = parser.parse_args()
 
     work = os.path.abspath(args.work)
@@ -163,8 +176,9 @@ def main():
         expected = built.read()
     named = dict(env, LANTHOR_F32_LIBRARY=os.path.abspath(args.library))
     shutil.rmtree(os.path.join(package_dir, "build"), ignore_errors=True)
+    exempt = DEBUG_MAY_EXCEED if args.library_config == "Debug" else ()
     if wheel_library(build_wheel(venv_python, package_dir, os.path.join(work, "dist-named"),
-                                 named)) != expected:
+                                 named), exempt) != expected:
         sys.exit("FAIL: the wheel built with LANTHOR_F32_LIBRARY does not carry that file")
 
     run([venv_python, "-m", "pip", "install", "--no-deps", "--no-index", wheel], env=env)
