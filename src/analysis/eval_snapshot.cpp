@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "analysis/board_eval.h"
 #include "analysis/exact_fold.h"
@@ -57,11 +58,135 @@ void sort_by_cell(touched_cell* cells, int32_t count) {
     }
 }
 
+// The sums of d^2 for d from 0 to t (none for t < 0), and from lo to hi.
+int64_t squares_to(int64_t t) {
+    return t < 0 ? 0 : t * (t + 1) * (2 * t + 1) / 6;
+}
+
+int64_t squares_between(int64_t lo, int64_t hi) {
+    if (lo >= 0) {
+        return squares_to(hi) - squares_to(lo - 1);
+    }
+    if (hi <= 0) {
+        return squares_to(-lo) - squares_to(-hi - 1);
+    }
+    return squares_to(-lo) + squares_to(hi);
+}
+
+int64_t square_root_down(int64_t v) {
+    auto r = static_cast<int64_t>(std::sqrt(static_cast<double>(v)));
+    while (r * r > v) {
+        --r;
+    }
+    while ((r + 1) * (r + 1) <= v) {
+        ++r;
+    }
+    return r;
+}
+
+// The centre bonus of a coded board's cell never wraps: 5 (h^2 + h^2) fits.
+static_assert(int64_t{centre_bonus_weight} * 2 * (max_coded_size / 2) * (max_coded_size / 2) <
+                  int64_t{1} << 31,
+              "the centre bonus of a coded board fits in 32 bits");
+static_assert(empty_threat_threshold >= 0 && centre_bonus_weight > 0,
+              "a threatened quiet cell is one near enough to the centre");
+
+// The integer steps of the quiet cells x0 to x1 of row y, added up with
+// wrapping: each is worth its centre bonus 5 (h^2 - (x - h)^2 - (y - h)^2)
+// to the opponent and steps by minus twice that where it is above the
+// threshold, which it is on one stretch of the row around x = h (the bonus
+// falls away from h on both sides). In 64 bits, exactly, and reduced to
+// 32 at the end, as adding up the wrapped steps one by one would give.
+uint32_t quiet_steps(int32_t size, int32_t y, int32_t x0, int32_t x1) {
+    const int64_t h = size / 2;
+    const int64_t row = h * h - (y - h) * (y - h);
+    // bonus > threshold just when row - (x - h)^2 is at least this.
+    constexpr int64_t least = empty_threat_threshold / centre_bonus_weight + 1;
+    if (row < least || x0 > x1) {
+        return 0;
+    }
+    const int64_t reach = square_root_down(row - least);
+    const int64_t lo = std::max<int64_t>(x0, h - reach);
+    const int64_t hi = std::min<int64_t>(x1, h + reach);
+    if (lo > hi) {
+        return 0;
+    }
+    const int64_t units = (hi - lo + 1) * row - squares_between(lo - h, hi - h);
+    return static_cast<uint32_t>(-int64_t{empty_threat_weight} * centre_bonus_weight * units);
+}
+
+// Whether the snapshot keeps every window cell one by one.
+bool keeps_every_cell(const eval_frame& frame, const eval_snapshot& snap) {
+    const view_box& r = snap.reached;
+    const int32_t edge = frame.layout.size - 1;
+    return r.x0 == 0 && r.x1 == edge && r.y0 == 0 && r.y1 == edge;
+}
+
+// The sums of a snapshot that keeps the cells of `reached` only: the quiet
+// stretches between the box's rows in closed form.
+void sum_reached(const eval_frame& frame, eval_snapshot& snap) {
+    const view_box& r = snap.reached;
+    const int32_t size = frame.layout.size;
+    const int32_t edge = size - 1;
+    uint32_t run = 0;
+    snap.sums[0] = 0;
+    if (r.x0 > r.x1) {
+        for (int32_t y = 0; y < size; ++y) {
+            run += quiet_steps(size, y, 0, edge);
+        }
+        snap.sums[frame.window_size] = run;
+        return;
+    }
+    for (int32_t y = 0; y < r.y0; ++y) {
+        run += quiet_steps(size, y, 0, edge);
+    }
+    run += quiet_steps(size, r.y0, 0, r.x0 - 1);
+    for (int32_t y = r.y0; y <= r.y1; ++y) {
+        int32_t k = y * size + r.x0;
+        snap.sums[k] = run;
+        for (const int32_t end = y * size + r.x1 + 1; k < end; ++k) {
+            run += static_cast<uint32_t>(snap.steps[k]);
+            snap.sums[k + 1] = run;
+        }
+        run += quiet_steps(size, y, r.x1 + 1, edge);
+        run += y < r.y1 ? quiet_steps(size, y + 1, 0, r.x0 - 1) : 0;
+    }
+    for (int32_t y = r.y1 + 1; y < size; ++y) {
+        run += quiet_steps(size, y, 0, edge);
+    }
+    snap.sums[frame.window_size] = run;
+}
+
+// The sums again from `first_place` (a place of a cell the snapshot keeps,
+// or the window's size) on. Outside `reached` the steps never change, so
+// the stretch from one row of the box to the next adds what it added before.
 void sum_from(const eval_frame& frame, eval_snapshot& snap, int32_t first_place) {
+    if (keeps_every_cell(frame, snap)) {
+        uint32_t run = snap.sums[first_place];
+        for (int32_t k = first_place; k < frame.window_size; ++k) {
+            run += static_cast<uint32_t>(snap.steps[k]);
+            snap.sums[k + 1] = run;
+        }
+        return;
+    }
+    if (first_place >= frame.window_size) {
+        return;
+    }
+    const view_box& r = snap.reached;
+    const int32_t size = frame.layout.size;
     uint32_t run = snap.sums[first_place];
-    for (int32_t k = first_place; k < frame.window_size; ++k) {
-        run += static_cast<uint32_t>(snap.steps[k]);
-        snap.sums[k + 1] = run;
+    int32_t k = first_place;
+    for (int32_t y = first_place / size; y <= r.y1; ++y) {
+        const int32_t end = y * size + r.x1 + 1;
+        const int32_t next = y < r.y1 ? (y + 1) * size + r.x0 : frame.window_size;
+        const uint32_t between = snap.sums[next] - snap.sums[end];
+        for (; k < end; ++k) {
+            run += static_cast<uint32_t>(snap.steps[k]);
+            snap.sums[k + 1] = run;
+        }
+        run += between;
+        snap.sums[next] = run;
+        k = next;
     }
 }
 
@@ -179,52 +304,83 @@ void advance_views(const uint8_t* coded, const eval_frame& frame, eval_snapshot&
     }
 }
 
+// The snapshot's entries for window cell `cell` at place `k`; `seen` gathers
+// the box of the cells near a stone and the empty ones among them.
+struct near_cells {
+    view_box box;
+    int32_t candidates;
+};
+
+void take_cell(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
+               eval_snapshot& snap, int32_t k, int32_t cell, near_cells* seen) {
+    const uint8_t code = coded[cell];
+    if (near[cell] == 0) {
+        // An empty cell with no stone in its 5 x 5 block: quiet lines,
+        // worth its centre bonus to the opponent.
+        const int32_t bonus = frame.bonus[cell];
+        snap.packs[cell] = 0;
+        snap.scores[cell] = bonus;
+        snap.steps[k] = integer_step(code_empty, bonus, frame);
+        return;
+    }
+    if (seen != nullptr) {
+        seen->candidates += code == code_empty ? 1 : 0;
+        const int32_t x = frame.layout.column(cell);
+        const int32_t y = frame.layout.row(cell);
+        const view_box& b = seen->box;
+        seen->box = {std::min(b.x0, x), std::max(b.x1, x), std::min(b.y0, y), std::max(b.y1, y)};
+    }
+    const uint8_t side = side_of(code, frame);
+    const line_pack pack = side != no_side ? read_lines(coded, cell, frame.layout, side) : 0;
+    const int32_t score = score_of(pack, side, frame, cell);
+    snap.packs[cell] = pack;
+    snap.scores[cell] = score;
+    snap.steps[k] = 0;
+    if (code == frame.player) {
+        snap.own[snap.own_count++] = cell;
+    } else {
+        snap.steps[k] = integer_step(code, score, frame);
+    }
+}
+
+view_box clipped(const view_box& b, int32_t size) {
+    if (b.x0 > b.x1 || b.y0 > b.y1) {
+        return {0, -1, 0, -1};
+    }
+    return {std::max(b.x0, 0), std::min(b.x1, size - 1), std::max(b.y0, 0),
+            std::min(b.y1, size - 1)};
+}
+
 } // namespace
 
 void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
-                   eval_snapshot& snap) {
+                   eval_snapshot& snap, const view_box& reached) {
+    const int32_t size = frame.layout.size;
     snap.own_count = 0;
+    snap.reached = whole_board(frame) ? clipped(reached, size) : view_box{0, size - 1, 0, size - 1};
     const bool keeps_views = snap.views != nullptr && whole_board(frame);
-    view_box near_box{frame.layout.size, -1, frame.layout.size, -1};
-    int32_t candidates = 0;
-    for (int32_t k = 0; k < frame.window_size; ++k) {
-        const int32_t cell = frame.window_cells[k];
-        const uint8_t code = coded[cell];
-        if (near[cell] == 0) {
-            // An empty cell with no stone in its 5 x 5 block: quiet lines,
-            // worth its centre bonus to the opponent.
-            const int32_t bonus = frame.bonus[cell];
-            snap.packs[cell] = 0;
-            snap.scores[cell] = bonus;
-            snap.steps[k] = integer_step(code_empty, bonus, frame);
-            continue;
+    near_cells seen{{size, -1, size, -1}, 0};
+    near_cells* const gather = keeps_views ? &seen : nullptr;
+    if (keeps_every_cell(frame, snap)) {
+        for (int32_t k = 0; k < frame.window_size; ++k) {
+            take_cell(coded, near, frame, snap, k, frame.window_cells[k], gather);
         }
-        if (keeps_views) {
-            candidates += code == code_empty ? 1 : 0;
-            const int32_t x = frame.layout.column(cell);
-            const int32_t y = frame.layout.row(cell);
-            near_box = {std::min(near_box.x0, x), std::max(near_box.x1, x),
-                        std::min(near_box.y0, y), std::max(near_box.y1, y)};
+        snap.sums[0] = 0;
+        sum_from(frame, snap, 0);
+    } else {
+        const view_box& r = snap.reached;
+        for (int32_t y = r.y0; y <= r.y1; ++y) {
+            for (int32_t x = r.x0; x <= r.x1; ++x) {
+                take_cell(coded, near, frame, snap, y * size + x, frame.layout.at(x, y), gather);
+            }
         }
-        const uint8_t side = side_of(code, frame);
-        const line_pack pack = side != no_side ? read_lines(coded, cell, frame.layout, side) : 0;
-        const int32_t score = score_of(pack, side, frame, cell);
-        snap.packs[cell] = pack;
-        snap.scores[cell] = score;
-        snap.steps[k] = 0;
-        if (code == frame.player) {
-            snap.own[snap.own_count++] = cell;
-        } else {
-            snap.steps[k] = integer_step(code, score, frame);
-        }
+        sum_reached(frame, snap);
     }
-    snap.sums[0] = 0;
-    sum_from(frame, snap, 0);
     finish_snapshot(frame, snap);
     snap.viewed = {0, -1, 0, -1};
     snap.safe = {0, -1, 0, -1};
-    if (keeps_views && near_box.x0 <= near_box.x1) {
-        take_views(coded, frame, near_box, candidates, snap);
+    if (keeps_views && seen.box.x0 <= seen.box.x1) {
+        take_views(coded, frame, seen.box, seen.candidates, snap);
     }
 }
 

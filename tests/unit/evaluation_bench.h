@@ -75,6 +75,7 @@ struct evaluation_bench {
                 0,
                 views.data(),
                 {},
+                {},
                 {}};
         count_near();
         lanthor::take_snapshot(coded.data(), near.data(), frame, snap);
