@@ -236,6 +236,99 @@ uint64_t views_of(const uint8_t* coded, int32_t cell, const coded_layout& layout
     return views;
 }
 
+// A code's state (line_pack.h's cell_state) for both players at once: the
+// first player's in the low byte, the second player's in the next.
+constexpr std::array<uint32_t, 5> make_paired_states() {
+    std::array<uint32_t, 5> table{};
+    for (std::size_t code = 0; code < table.size(); ++code) {
+        table[code] =
+            uint32_t{cell_state[code_first][code]} | uint32_t{cell_state[code_second][code]} << 8;
+    }
+    return table;
+}
+constexpr std::array<uint32_t, 5> paired_states = make_paired_states();
+
+// Adds to `views` the line views along `step` (direction `direction`) of
+// `count` cells, from `first` on, each `step` after the one before. The four
+// cells ahead and the four behind slide along the line with the cell, for
+// both players at once, so each cell costs one new cell read instead of
+// eight.
+void slide_views(const uint8_t* coded, int32_t first, int32_t count, int32_t step,
+                 int32_t direction, const eval_frame& frame, uint64_t* views) {
+    constexpr uint32_t keep_ahead = 0x3f3fU;  // both bytes, the farthest cell gone
+    constexpr uint32_t keep_behind = 0xfcfcU; // both bytes, the nearest cell free
+    const auto shift = static_cast<uint32_t>(16 * direction);
+    uint32_t ahead = 0;
+    uint32_t behind = 0;
+    for (int32_t k = room_needed; k >= 1; --k) {
+        ahead = ahead << 2 | paired_states[coded[first + k * step]];
+        behind = behind << 2 | paired_states[coded[first - k * step]];
+    }
+    for (int32_t i = 0, cell = first;; ++i, cell += step) {
+        const uint8_t code = coded[cell];
+        if (code != code_other) {
+            const uint8_t side = code == frame.player ? frame.player : frame.opponent;
+            const uint32_t view = side == code_first ? (ahead & 0xffU) | (behind & 0xffU) << 8
+                                                     : (ahead >> 8 & 0xffU) | (behind & 0xff00U);
+            views[cell] |= uint64_t{view} << shift;
+        }
+        if (i + 1 == count) {
+            return;
+        }
+        behind = (behind << 2 & keep_behind) | paired_states[code];
+        ahead = (ahead >> 2 & keep_ahead) | paired_states[coded[cell + (room_needed + 1) * step]]
+                                                << 6;
+    }
+}
+
+// The views of every cell of box `v` (0 for a cell of another value): each
+// line through the box slid along once, in each direction.
+void fill_views(const uint8_t* coded, const eval_frame& frame, const view_box& v, uint64_t* views) {
+    const coded_layout& layout = frame.layout;
+    const std::array<int32_t, 4> steps = layout.steps();
+    const int32_t width = v.x1 - v.x0 + 1;
+    const int32_t height = v.y1 - v.y0 + 1;
+    for (int32_t y = v.y0; y <= v.y1; ++y) {
+        std::fill(views + layout.at(v.x0, y), views + layout.at(v.x1, y) + 1, uint64_t{0});
+    }
+    for (int32_t y = v.y0; y <= v.y1; ++y) {
+        slide_views(coded, layout.at(v.x0, y), width, steps[0], 0, frame, views);
+    }
+    for (int32_t x = v.x0; x <= v.x1; ++x) {
+        slide_views(coded, layout.at(x, v.y0), height, steps[1], 1, frame, views);
+    }
+    // The diagonals start on the box's top row or left column (x and y
+    // growing), or on its bottom row or left column (x growing, y falling).
+    for (int32_t x = v.x0; x <= v.x1; ++x) {
+        const int32_t count = std::min(v.x1 - x, height - 1) + 1;
+        slide_views(coded, layout.at(x, v.y0), count, steps[2], 2, frame, views);
+        slide_views(coded, layout.at(x, v.y1), count, steps[3], 3, frame, views);
+    }
+    for (int32_t y = v.y0 + 1; y <= v.y1; ++y) {
+        const int32_t count = std::min(width - 1, v.y1 - y) + 1;
+        slide_views(coded, layout.at(v.x0, y), count, steps[2], 2, frame, views);
+    }
+    for (int32_t y = v.y0; y < v.y1; ++y) {
+        const int32_t count = std::min(width - 1, y - v.y0) + 1;
+        slide_views(coded, layout.at(v.x0, y), count, steps[3], 3, frame, views);
+    }
+}
+
+// The four line readings of `cell` for `side` from its views.
+line_pack lines_of_views(const uint8_t* coded, int32_t cell, const coded_layout& layout,
+                         uint8_t side, uint64_t views) {
+    const std::array<int32_t, 4> steps = layout.steps();
+    line_pack pack = 0;
+    for (std::size_t d = 0; d < steps.size(); ++d) {
+        line_byte line = line_readings[static_cast<uint32_t>(views >> (16 * d)) & 0xffffU];
+        if (line == line_undecided) {
+            line = scan_line(coded, cell, steps[d], side);
+        }
+        pack |= line_pack{line} << (8 * d);
+    }
+    return pack;
+}
+
 // The views of the box around `near_box` (the cells near a stone), and the
 // box a change may be walked from them in; none when the box is large for
 // the number of root candidates.
@@ -255,13 +348,7 @@ void take_views(const uint8_t* coded, const eval_frame& frame, const view_box& n
     // A side at the board's edge needs no margin: past it lies the wall.
     snap.safe = {v.x0 == 0 ? 0 : v.x0 + room_needed, v.x1 == edge ? edge : v.x1 - room_needed,
                  v.y0 == 0 ? 0 : v.y0 + room_needed, v.y1 == edge ? edge : v.y1 - room_needed};
-    for (int32_t y = v.y0; y <= v.y1; ++y) {
-        for (int32_t cell = frame.layout.at(v.x0, y), end = frame.layout.at(v.x1, y); cell <= end;
-             ++cell) {
-            const uint8_t side = side_of(coded[cell], frame);
-            snap.views[cell] = side == no_side ? 0 : views_of(coded, cell, frame.layout, side);
-        }
-    }
+    fill_views(coded, frame, v, snap.views);
 }
 
 // The views the changes alter: their own, and those of the cells within four
@@ -304,15 +391,32 @@ void advance_views(const uint8_t* coded, const eval_frame& frame, eval_snapshot&
     }
 }
 
-// The snapshot's entries for window cell `cell` at place `k`; `seen` gathers
-// the box of the cells near a stone and the empty ones among them.
+// The box of the cells near a stone, and how many of them are empty.
 struct near_cells {
     view_box box;
     int32_t candidates;
 };
 
+near_cells find_near_cells(const uint8_t* coded, const uint8_t* near, const coded_layout& layout,
+                           const view_box& r) {
+    near_cells seen{{layout.size, -1, layout.size, -1}, 0};
+    for (int32_t y = r.y0; y <= r.y1; ++y) {
+        for (int32_t x = r.x0; x <= r.x1; ++x) {
+            const int32_t cell = layout.at(x, y);
+            if (near[cell] != 0) {
+                seen.candidates += coded[cell] == code_empty ? 1 : 0;
+                const view_box& b = seen.box;
+                seen.box = {std::min(b.x0, x), std::max(b.x1, x), std::min(b.y0, y), y};
+            }
+        }
+    }
+    return seen;
+}
+
+// The snapshot's entries for window cell `cell` at place `k`, its readings
+// from its views where `from_views`.
 void take_cell(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
-               eval_snapshot& snap, int32_t k, int32_t cell, near_cells* seen) {
+               eval_snapshot& snap, int32_t k, int32_t cell, bool from_views) {
     const uint8_t code = coded[cell];
     if (near[cell] == 0) {
         // An empty cell with no stone in its 5 x 5 block: quiet lines,
@@ -323,15 +427,13 @@ void take_cell(const uint8_t* coded, const uint8_t* near, const eval_frame& fram
         snap.steps[k] = integer_step(code_empty, bonus, frame);
         return;
     }
-    if (seen != nullptr) {
-        seen->candidates += code == code_empty ? 1 : 0;
-        const int32_t x = frame.layout.column(cell);
-        const int32_t y = frame.layout.row(cell);
-        const view_box& b = seen->box;
-        seen->box = {std::min(b.x0, x), std::max(b.x1, x), std::min(b.y0, y), std::max(b.y1, y)};
-    }
     const uint8_t side = side_of(code, frame);
-    const line_pack pack = side != no_side ? read_lines(coded, cell, frame.layout, side) : 0;
+    line_pack pack = 0;
+    if (side != no_side) {
+        // Where the views are kept, every cell near a stone has them.
+        pack = from_views ? lines_of_views(coded, cell, frame.layout, side, snap.views[cell])
+                          : read_lines(coded, cell, frame.layout, side);
+    }
     const int32_t score = score_of(pack, side, frame, cell);
     snap.packs[cell] = pack;
     snap.scores[cell] = score;
@@ -358,30 +460,32 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
     const int32_t size = frame.layout.size;
     snap.own_count = 0;
     snap.reached = whole_board(frame) ? clipped(reached, size) : view_box{0, size - 1, 0, size - 1};
-    const bool keeps_views = snap.views != nullptr && whole_board(frame);
-    near_cells seen{{size, -1, size, -1}, 0};
-    near_cells* const gather = keeps_views ? &seen : nullptr;
+    snap.viewed = {0, -1, 0, -1};
+    snap.safe = {0, -1, 0, -1};
+    const view_box& r = snap.reached;
+    if (snap.views != nullptr && whole_board(frame)) {
+        const near_cells seen = find_near_cells(coded, near, frame.layout, r);
+        if (seen.box.x0 <= seen.box.x1) {
+            take_views(coded, frame, seen.box, seen.candidates, snap);
+        }
+    }
+    const bool from_views = snap.viewed.x0 <= snap.viewed.x1;
     if (keeps_every_cell(frame, snap)) {
         for (int32_t k = 0; k < frame.window_size; ++k) {
-            take_cell(coded, near, frame, snap, k, frame.window_cells[k], gather);
+            take_cell(coded, near, frame, snap, k, frame.window_cells[k], from_views);
         }
         snap.sums[0] = 0;
         sum_from(frame, snap, 0);
     } else {
-        const view_box& r = snap.reached;
         for (int32_t y = r.y0; y <= r.y1; ++y) {
             for (int32_t x = r.x0; x <= r.x1; ++x) {
-                take_cell(coded, near, frame, snap, y * size + x, frame.layout.at(x, y), gather);
+                take_cell(coded, near, frame, snap, y * size + x, frame.layout.at(x, y),
+                          from_views);
             }
         }
         sum_reached(frame, snap);
     }
     finish_snapshot(frame, snap);
-    snap.viewed = {0, -1, 0, -1};
-    snap.safe = {0, -1, 0, -1};
-    if (keeps_views && seen.box.x0 <= seen.box.x1) {
-        take_views(coded, frame, seen.box, seen.candidates, snap);
-    }
 }
 
 int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,

@@ -91,9 +91,9 @@ struct stone_box {
 };
 
 // Fills `coded` (layout.cells bytes) from the host's board and returns the
-// box of its stones. Each row is coded and tested for stones in straight
-// loops the compiler makes wide; only a row with a stone is looked at cell
-// by cell, from both ends.
+// box of its stones. Each row is tested for stones and coded in straight
+// loops the compiler makes wide (an empty row is only cleared); only a row
+// with a stone is looked at cell by cell, from both ends.
 inline stone_box encode_board(const int32_t* board, const coded_layout& layout, uint8_t* coded) {
     // In locals: the byte stores below could otherwise alias the layout.
     const int32_t size = layout.size;
@@ -111,14 +111,18 @@ inline stone_box encode_board(const int32_t* board, const coded_layout& layout, 
             out[-i] = code_wall;
             out[size - 1 + i] = code_wall;
         }
-        uint8_t any = 0;
+        int32_t any = 0;
         for (int32_t x = 0; x < size; ++x) {
-            const uint8_t code = code_of(row[x]);
-            out[x] = code;
-            any |= code;
+            any |= row[x];
         }
         if (any == 0) {
+            for (int32_t x = 0; x < size; ++x) {
+                out[x] = code_empty;
+            }
             continue;
+        }
+        for (int32_t x = 0; x < size; ++x) {
+            out[x] = code_of(row[x]);
         }
         int32_t first = 0;
         while (out[first] == code_empty) {
