@@ -236,48 +236,55 @@ uint64_t views_of(const uint8_t* coded, int32_t cell, const coded_layout& layout
     return views;
 }
 
-// A code's state (line_pack.h's cell_state) for both players at once: the
-// first player's in the low byte, the second player's in the next.
-constexpr std::array<uint32_t, 5> make_paired_states() {
+// The four cells ahead of a cell and the four behind it as both players see
+// them, in one word: byte 0 the cells ahead as the first player sees them
+// (the nearest in the low bits), byte 1 the cells behind, bytes 2 and 3 the
+// same for the second player. A player's line view is then one half of the
+// word. A code's states (cell_state) enter as the farthest cell ahead, or
+// as the nearest cell behind.
+constexpr std::array<uint32_t, 5> make_states(int32_t shift) {
     std::array<uint32_t, 5> table{};
     for (std::size_t code = 0; code < table.size(); ++code) {
-        table[code] =
-            uint32_t{cell_state[code_first][code]} | uint32_t{cell_state[code_second][code]} << 8;
+        table[code] = uint32_t{cell_state[code_first][code]} << shift |
+                      uint32_t{cell_state[code_second][code]} << (shift + 16);
     }
     return table;
 }
-constexpr std::array<uint32_t, 5> paired_states = make_paired_states();
+constexpr std::array<uint32_t, 5> farthest_ahead = make_states(6);
+constexpr std::array<uint32_t, 5> nearest_behind = make_states(8);
 
 // Adds to `views` the line views along `step` (direction `direction`) of
 // `count` cells, from `first` on, each `step` after the one before. The four
-// cells ahead and the four behind slide along the line with the cell, for
-// both players at once, so each cell costs one new cell read instead of
-// eight.
+// cells ahead and the four behind slide along the line with the cell, so
+// each cell costs one new cell read instead of eight.
 void slide_views(const uint8_t* coded, int32_t first, int32_t count, int32_t step,
-                 int32_t direction, const eval_frame& frame, uint64_t* views) {
-    constexpr uint32_t keep_ahead = 0x3f3fU;  // both bytes, the farthest cell gone
-    constexpr uint32_t keep_behind = 0xfcfcU; // both bytes, the nearest cell free
+                 int32_t direction, uint8_t player, uint64_t* views) {
+    constexpr uint32_t keep_ahead = 0x003f003fU;  // the farthest cell ahead gone
+    constexpr uint32_t keep_behind = 0xfc00fc00U; // the nearest cell behind free
     const auto shift = static_cast<uint32_t>(16 * direction);
-    uint32_t ahead = 0;
-    uint32_t behind = 0;
-    for (int32_t k = room_needed; k >= 1; --k) {
-        ahead = ahead << 2 | paired_states[coded[first + k * step]];
-        behind = behind << 2 | paired_states[coded[first - k * step]];
+    // A cell of the player's reads the player's half; an empty cell or the
+    // opponent's, the opponent's half; a cell of another value, nothing.
+    const uint32_t player_half = player == code_first ? 0 : 16;
+    const uint32_t opponent_half = 16 - player_half;
+    const auto step_by = static_cast<std::ptrdiff_t>(step);
+    const uint8_t* at = coded + first;
+    uint32_t lines = 0;
+    for (int32_t k = 1; k <= room_needed; ++k) {
+        lines = (lines >> 2 & keep_ahead) | (lines << 2 & keep_behind) |
+                farthest_ahead[at[k * step_by]] |
+                nearest_behind[at[(k - room_needed - 1) * step_by]];
     }
-    for (int32_t i = 0, cell = first;; ++i, cell += step) {
-        const uint8_t code = coded[cell];
-        if (code != code_other) {
-            const uint8_t side = code == frame.player ? frame.player : frame.opponent;
-            const uint32_t view = side == code_first ? (ahead & 0xffU) | (behind & 0xffU) << 8
-                                                     : (ahead >> 8 & 0xffU) | (behind & 0xff00U);
-            views[cell] |= uint64_t{view} << shift;
-        }
-        if (i + 1 == count) {
+    uint64_t* out = views + first;
+    for (int32_t i = 1;; ++i, at += step_by, out += step_by) {
+        const uint8_t code = *at;
+        const uint32_t half = code == player ? player_half : opponent_half;
+        const uint32_t view = code == code_other ? 0 : (lines >> half) & 0xffffU;
+        *out |= uint64_t{view} << shift;
+        if (i == count) {
             return;
         }
-        behind = (behind << 2 & keep_behind) | paired_states[code];
-        ahead = (ahead >> 2 & keep_ahead) | paired_states[coded[cell + (room_needed + 1) * step]]
-                                                << 6;
+        lines = (lines >> 2 & keep_ahead) | (lines << 2 & keep_behind) | nearest_behind[code] |
+                farthest_ahead[at[(room_needed + 1) * step_by]];
     }
 }
 
@@ -292,25 +299,25 @@ void fill_views(const uint8_t* coded, const eval_frame& frame, const view_box& v
         std::fill(views + layout.at(v.x0, y), views + layout.at(v.x1, y) + 1, uint64_t{0});
     }
     for (int32_t y = v.y0; y <= v.y1; ++y) {
-        slide_views(coded, layout.at(v.x0, y), width, steps[0], 0, frame, views);
+        slide_views(coded, layout.at(v.x0, y), width, steps[0], 0, frame.player, views);
     }
     for (int32_t x = v.x0; x <= v.x1; ++x) {
-        slide_views(coded, layout.at(x, v.y0), height, steps[1], 1, frame, views);
+        slide_views(coded, layout.at(x, v.y0), height, steps[1], 1, frame.player, views);
     }
     // The diagonals start on the box's top row or left column (x and y
     // growing), or on its bottom row or left column (x growing, y falling).
     for (int32_t x = v.x0; x <= v.x1; ++x) {
         const int32_t count = std::min(v.x1 - x, height - 1) + 1;
-        slide_views(coded, layout.at(x, v.y0), count, steps[2], 2, frame, views);
-        slide_views(coded, layout.at(x, v.y1), count, steps[3], 3, frame, views);
+        slide_views(coded, layout.at(x, v.y0), count, steps[2], 2, frame.player, views);
+        slide_views(coded, layout.at(x, v.y1), count, steps[3], 3, frame.player, views);
     }
     for (int32_t y = v.y0 + 1; y <= v.y1; ++y) {
         const int32_t count = std::min(width - 1, v.y1 - y) + 1;
-        slide_views(coded, layout.at(v.x0, y), count, steps[2], 2, frame, views);
+        slide_views(coded, layout.at(v.x0, y), count, steps[2], 2, frame.player, views);
     }
     for (int32_t y = v.y0; y < v.y1; ++y) {
         const int32_t count = std::min(width - 1, y - v.y0) + 1;
-        slide_views(coded, layout.at(v.x0, y), count, steps[3], 3, frame, views);
+        slide_views(coded, layout.at(v.x0, y), count, steps[3], 3, frame.player, views);
     }
 }
 
