@@ -420,20 +420,20 @@ near_cells find_near_cells(const uint8_t* coded, const uint8_t* near, const code
     return seen;
 }
 
-// The snapshot's entries for window cell `cell` at place `k`, its readings
-// from its views where `from_views`.
-void take_cell(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
-               eval_snapshot& snap, int32_t k, int32_t cell, bool from_views) {
+// The step of an empty cell with quiet lines, worth its centre bonus to the
+// opponent: integer_step without a branch on the code, for wide loops.
+int32_t quiet_step(int32_t bonus) {
+    return bonus > empty_threat_threshold
+               ? static_cast<int32_t>(0U - static_cast<uint32_t>(empty_threat_weight) *
+                                               static_cast<uint32_t>(bonus))
+               : 0;
+}
+
+// The snapshot's entries for window cell `cell` at place `k`, one with a
+// stone in its 5 x 5 block; its readings from its views where `from_views`.
+void take_near_cell(const uint8_t* coded, const eval_frame& frame, eval_snapshot& snap, int32_t k,
+                    int32_t cell, bool from_views) {
     const uint8_t code = coded[cell];
-    if (near[cell] == 0) {
-        // An empty cell with no stone in its 5 x 5 block: quiet lines,
-        // worth its centre bonus to the opponent.
-        const int32_t bonus = frame.bonus[cell];
-        snap.packs[cell] = 0;
-        snap.scores[cell] = bonus;
-        snap.steps[k] = integer_step(code_empty, bonus, frame);
-        return;
-    }
     const uint8_t side = side_of(code, frame);
     line_pack pack = 0;
     if (side != no_side) {
@@ -449,6 +449,33 @@ void take_cell(const uint8_t* coded, const uint8_t* near, const eval_frame& fram
         snap.own[snap.own_count++] = cell;
     } else {
         snap.steps[k] = integer_step(code, score, frame);
+    }
+}
+
+// Row y of a whole-board window, columns x0 to x1: every cell first as a
+// quiet one (empty, with no stone in its 5 x 5 block) in a straight loop the
+// compiler makes wide, then the cells near a stone, which lie in `near_box`.
+void take_row(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
+              eval_snapshot& snap, int32_t y, int32_t x0, int32_t x1, const view_box& near_box,
+              bool from_views) {
+    const int32_t cell0 = frame.layout.at(0, y);
+    const int32_t place0 = y * frame.layout.size;
+    line_pack* packs = snap.packs + cell0;
+    int32_t* scores = snap.scores + cell0;
+    int32_t* steps = snap.steps + place0;
+    const int32_t* bonus = frame.bonus + cell0;
+    for (int32_t x = x0; x <= x1; ++x) {
+        packs[x] = 0;
+        scores[x] = bonus[x];
+        steps[x] = quiet_step(bonus[x]);
+    }
+    if (y < near_box.y0 || y > near_box.y1) {
+        return;
+    }
+    for (int32_t x = std::max(x0, near_box.x0), end = std::min(x1, near_box.x1); x <= end; ++x) {
+        if (near[cell0 + x] != 0) {
+            take_near_cell(coded, frame, snap, place0 + x, cell0 + x, from_views);
+        }
     }
 }
 
@@ -470,26 +497,34 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
     snap.viewed = {0, -1, 0, -1};
     snap.safe = {0, -1, 0, -1};
     const view_box& r = snap.reached;
-    if (snap.views != nullptr && whole_board(frame)) {
-        const near_cells seen = find_near_cells(coded, near, frame.layout, r);
-        if (seen.box.x0 <= seen.box.x1) {
-            take_views(coded, frame, seen.box, seen.candidates, snap);
-        }
-    }
-    const bool from_views = snap.viewed.x0 <= snap.viewed.x1;
-    if (keeps_every_cell(frame, snap)) {
+    if (!whole_board(frame)) {
         for (int32_t k = 0; k < frame.window_size; ++k) {
-            take_cell(coded, near, frame, snap, k, frame.window_cells[k], from_views);
+            const int32_t cell = frame.window_cells[k];
+            if (near[cell] != 0) {
+                take_near_cell(coded, frame, snap, k, cell, false);
+            } else {
+                snap.packs[cell] = 0;
+                snap.scores[cell] = frame.bonus[cell];
+                snap.steps[k] = quiet_step(frame.bonus[cell]);
+            }
         }
         snap.sums[0] = 0;
         sum_from(frame, snap, 0);
+        finish_snapshot(frame, snap);
+        return;
+    }
+    const near_cells seen = find_near_cells(coded, near, frame.layout, r);
+    if (snap.views != nullptr && seen.box.x0 <= seen.box.x1) {
+        take_views(coded, frame, seen.box, seen.candidates, snap);
+    }
+    const bool from_views = snap.viewed.x0 <= snap.viewed.x1;
+    for (int32_t y = r.y0; y <= r.y1; ++y) {
+        take_row(coded, near, frame, snap, y, r.x0, r.x1, seen.box, from_views);
+    }
+    if (keeps_every_cell(frame, snap)) {
+        snap.sums[0] = 0;
+        sum_from(frame, snap, 0);
     } else {
-        for (int32_t y = r.y0; y <= r.y1; ++y) {
-            for (int32_t x = r.x0; x <= r.x1; ++x) {
-                take_cell(coded, near, frame, snap, y * size + x, frame.layout.at(x, y),
-                          from_views);
-            }
-        }
         sum_reached(frame, snap);
     }
     finish_snapshot(frame, snap);
