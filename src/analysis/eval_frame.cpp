@@ -1,5 +1,6 @@
 #include "analysis/eval_frame.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -38,22 +39,18 @@ void fill_whole_board(const coded_layout& layout, const frame_arrays& arrays) {
     const int32_t h = size / 2;
     const int32_t first = layout.at(0, 0);
     const int32_t gap = layout.stride - size; // wall cells between two rows
-    for (int32_t c = 0; c < first; ++c) {
-        arrays.window_place[c] = -1;
-        arrays.window_place[layout.cells - 1 - c] = -1;
-    }
+    std::fill_n(arrays.window_place, first, -1);
+    std::fill_n(arrays.window_place + layout.cells - first, first, -1);
     for (int32_t r = 0; r < size; ++r) {
         const int32_t start = layout.at(0, r);
         const int32_t n = r * size;
         int32_t* place = arrays.window_place + start;
         int32_t* cells = arrays.window_cells + n;
         int32_t* bonus = arrays.bonus + start;
-        for (int32_t col = 0; col < size; ++col) {
-            place[col] = n + col;
-            cells[col] = start + col;
-        }
         if (r == 0) {
             for (int32_t col = 0; col < size; ++col) {
+                place[col] = col;
+                cells[col] = start + col;
                 bonus[col] = bonus_at(row_bonus(h, 0), h, col);
             }
         } else {
@@ -61,6 +58,8 @@ void fill_whole_board(const coded_layout& layout, const frame_arrays& arrays) {
             const auto shift = static_cast<uint32_t>(wrap_sub(row_bonus(h, r), row_bonus(h, 0)));
             const int32_t* top = arrays.bonus + first;
             for (int32_t col = 0; col < size; ++col) {
+                place[col] = n + col;
+                cells[col] = start + col;
                 bonus[col] = static_cast<int32_t>(static_cast<uint32_t>(top[col]) + shift);
             }
         }

@@ -157,18 +157,10 @@ void sum_reached(const eval_frame& frame, eval_snapshot& snap) {
     snap.sums[frame.window_size] = run;
 }
 
-// The sums again from `first_place` (a place of a cell the snapshot keeps,
-// or the window's size) on. Outside `reached` the steps never change, so
-// the stretch from one row of the box to the next adds what it added before.
-void sum_from(const eval_frame& frame, eval_snapshot& snap, int32_t first_place) {
-    if (keeps_every_cell(frame, snap)) {
-        uint32_t run = snap.sums[first_place];
-        for (int32_t k = first_place; k < frame.window_size; ++k) {
-            run += static_cast<uint32_t>(snap.steps[k]);
-            snap.sums[k + 1] = run;
-        }
-        return;
-    }
+// sum_from on a snapshot that keeps the cells of `reached` only. Outside
+// the box the steps never change, so the stretch from one row of the box to
+// the next adds what it added before.
+void sum_reached_from(const eval_frame& frame, eval_snapshot& snap, int32_t first_place) {
     if (first_place >= frame.window_size) {
         return;
     }
@@ -187,6 +179,21 @@ void sum_from(const eval_frame& frame, eval_snapshot& snap, int32_t first_place)
         run += between;
         snap.sums[next] = run;
         k = next;
+    }
+}
+
+// The sums again from `first_place` (a place of a cell the snapshot keeps,
+// or the window's size) on.
+[[gnu::always_inline]] inline void sum_from(const eval_frame& frame, eval_snapshot& snap,
+                                            int32_t first_place) {
+    if (!keeps_every_cell(frame, snap)) {
+        sum_reached_from(frame, snap, first_place);
+        return;
+    }
+    uint32_t run = snap.sums[first_place];
+    for (int32_t k = first_place; k < frame.window_size; ++k) {
+        run += static_cast<uint32_t>(snap.steps[k]);
+        snap.sums[k + 1] = run;
     }
 }
 
@@ -407,15 +414,31 @@ struct near_cells {
 near_cells find_near_cells(const uint8_t* coded, const uint8_t* near, const coded_layout& layout,
                            const view_box& r) {
     near_cells seen{{layout.size, -1, layout.size, -1}, 0};
+    const int32_t width = r.x1 - r.x0 + 1;
     for (int32_t y = r.y0; y <= r.y1; ++y) {
-        for (int32_t x = r.x0; x <= r.x1; ++x) {
-            const int32_t cell = layout.at(x, y);
-            if (near[cell] != 0) {
-                seen.candidates += coded[cell] == code_empty ? 1 : 0;
-                const view_box& b = seen.box;
-                seen.box = {std::min(b.x0, x), std::max(b.x1, x), std::min(b.y0, y), y};
-            }
+        const uint8_t* row_near = near + layout.at(r.x0, y);
+        const uint8_t* row_code = coded + layout.at(r.x0, y);
+        uint8_t any = 0;
+        int32_t empty_near = 0;
+        for (int32_t i = 0; i < width; ++i) {
+            any |= row_near[i];
+            empty_near += (row_near[i] != 0) & (row_code[i] == code_empty);
         }
+        if (any == 0) {
+            continue;
+        }
+        int32_t first = 0;
+        while (row_near[first] == 0) {
+            ++first;
+        }
+        int32_t last = width - 1;
+        while (row_near[last] == 0) {
+            --last;
+        }
+        const view_box& b = seen.box;
+        seen.box = {std::min(b.x0, r.x0 + first), std::max(b.x1, r.x0 + last), std::min(b.y0, y),
+                    y};
+        seen.candidates += empty_near;
     }
     return seen;
 }
@@ -431,8 +454,9 @@ int32_t quiet_step(int32_t bonus) {
 
 // The snapshot's entries for window cell `cell` at place `k`, one with a
 // stone in its 5 x 5 block; its readings from its views where `from_views`.
-void take_near_cell(const uint8_t* coded, const eval_frame& frame, eval_snapshot& snap, int32_t k,
-                    int32_t cell, bool from_views) {
+[[gnu::always_inline]] inline void take_near_cell(const uint8_t* coded, const eval_frame& frame,
+                                                  eval_snapshot& snap, int32_t k, int32_t cell,
+                                                  bool from_views) {
     const uint8_t code = coded[cell];
     const uint8_t side = side_of(code, frame);
     line_pack pack = 0;
@@ -452,31 +476,48 @@ void take_near_cell(const uint8_t* coded, const eval_frame& frame, eval_snapshot
     }
 }
 
-// Row y of a whole-board window, columns x0 to x1: every cell first as a
-// quiet one (empty, with no stone in its 5 x 5 block) in a straight loop the
-// compiler makes wide, then the cells near a stone, which lie in `near_box`.
-void take_row(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
-              eval_snapshot& snap, int32_t y, int32_t x0, int32_t x1, const view_box& near_box,
-              bool from_views) {
+// Columns x0 to x1 of row y of a whole-board window, every cell a quiet one
+// (empty, with no stone in its 5 x 5 block): a straight loop the compiler
+// makes wide.
+void take_quiet_run(const eval_frame& frame, eval_snapshot& snap, int32_t y, int32_t x0,
+                    int32_t x1) {
     const int32_t cell0 = frame.layout.at(0, y);
-    const int32_t place0 = y * frame.layout.size;
     line_pack* packs = snap.packs + cell0;
     int32_t* scores = snap.scores + cell0;
-    int32_t* steps = snap.steps + place0;
+    int32_t* steps = snap.steps + y * frame.layout.size;
     const int32_t* bonus = frame.bonus + cell0;
     for (int32_t x = x0; x <= x1; ++x) {
         packs[x] = 0;
         scores[x] = bonus[x];
         steps[x] = quiet_step(bonus[x]);
     }
+}
+
+// Columns x0 to x1 of row y of a whole-board window; the cells near a stone
+// lie in `near_box`, and outside it the row is quiet.
+void take_row(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
+              eval_snapshot& snap, int32_t y, int32_t x0, int32_t x1, const view_box& near_box,
+              bool from_views) {
     if (y < near_box.y0 || y > near_box.y1) {
+        take_quiet_run(frame, snap, y, x0, x1);
         return;
     }
-    for (int32_t x = std::max(x0, near_box.x0), end = std::min(x1, near_box.x1); x <= end; ++x) {
-        if (near[cell0 + x] != 0) {
-            take_near_cell(coded, frame, snap, place0 + x, cell0 + x, from_views);
+    const int32_t from = std::max(x0, near_box.x0);
+    const int32_t to = std::min(x1, near_box.x1);
+    take_quiet_run(frame, snap, y, x0, from - 1);
+    const int32_t cell0 = frame.layout.at(0, y);
+    const int32_t place0 = y * frame.layout.size;
+    for (int32_t x = from; x <= to; ++x) {
+        const int32_t cell = cell0 + x;
+        if (near[cell] != 0) {
+            take_near_cell(coded, frame, snap, place0 + x, cell, from_views);
+        } else {
+            snap.packs[cell] = 0;
+            snap.scores[cell] = frame.bonus[cell];
+            snap.steps[place0 + x] = quiet_step(frame.bonus[cell]);
         }
     }
+    take_quiet_run(frame, snap, y, to + 1, x1);
 }
 
 view_box clipped(const view_box& b, int32_t size) {

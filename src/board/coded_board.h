@@ -79,8 +79,8 @@ void fill_by_rows(T* first, int32_t count, T value, const coded_layout& layout) 
     }
 }
 
-// The smallest box of board cells, [x0, x1] x [y0, y1], that holds every
-// non-empty cell; x0 > x1 when there is none.
+// A box of board cells, [x0, x1] x [y0, y1], that holds every non-empty
+// cell; x0 > x1 when there is none.
 struct stone_box {
     int32_t x0;
     int32_t x1;
@@ -90,10 +90,15 @@ struct stone_box {
     bool empty() const { return x0 > x1; }
 };
 
+// Boards up to this edge are given whole as their stones' box: finding a
+// tighter one would cost more than it saves.
+inline constexpr int32_t small_board = 32;
+
 // Fills `coded` (layout.cells bytes) from the host's board and returns the
-// box of its stones. Each row is tested for stones and coded in straight
-// loops the compiler makes wide (an empty row is only cleared); only a row
-// with a stone is looked at cell by cell, from both ends.
+// smallest box of its stones (on a small board, the whole board). Each row
+// is tested for stones and coded in straight loops the compiler makes wide
+// (an empty row is only cleared); only a row with a stone is looked at cell
+// by cell, from both ends.
 inline stone_box encode_board(const int32_t* board, const coded_layout& layout, uint8_t* coded) {
     // In locals: the byte stores below could otherwise alias the layout.
     const int32_t size = layout.size;
@@ -103,13 +108,20 @@ inline stone_box encode_board(const int32_t* board, const coded_layout& layout, 
         coded[c] = code_wall;
         coded[cells - wall_rows + c] = code_wall;
     }
-    stone_box box{size, -1, size, -1};
+    const bool small = size <= small_board;
+    stone_box box = small ? stone_box{0, size - 1, 0, size - 1} : stone_box{size, -1, size, -1};
     for (int32_t y = 0; y < size; ++y) {
         const int32_t* row = board + static_cast<std::ptrdiff_t>(y) * size;
         uint8_t* out = coded + layout.at(0, y);
         for (int32_t i = 1; i <= wall_width; ++i) {
             out[-i] = code_wall;
             out[size - 1 + i] = code_wall;
+        }
+        if (small) {
+            for (int32_t x = 0; x < size; ++x) {
+                out[x] = code_of(row[x]);
+            }
+            continue;
         }
         int32_t any = 0;
         for (int32_t x = 0; x < size; ++x) {
