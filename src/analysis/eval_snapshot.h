@@ -19,6 +19,7 @@
 #include "analysis/change_walk.h"
 #include "analysis/eval_frame.h"
 #include "analysis/line_pack.h"
+#include "board/constants.h"
 
 namespace lanthor {
 
@@ -56,7 +57,7 @@ struct eval_snapshot {
 };
 
 // Every cell of any board, as the box a snapshot is taken for.
-inline constexpr view_box every_cell{0, max_coded_size, 0, max_coded_size};
+inline constexpr view_box every_cell{0, max_board_size, 0, max_board_size};
 
 // Fills `snap` for the position on `coded`. `near[c]` is the number of
 // non-zero board cells in the 5 x 5 block around c: a cell with none has
