@@ -212,10 +212,12 @@ void erase_own(eval_snapshot& snap, int32_t cell) {
     --snap.own_count;
 }
 
-// How far beyond the cells near a root stone the views are kept: the
-// stones of a line of the search lie within the candidate reach of one
-// another, and a change reaches four cells along its lines.
-constexpr int32_t view_margin = candidate_reach + room_needed;
+// How far beyond the cells near a root stone the views are kept: a change
+// reaches four cells along its lines, so a one-stone leaf at any root
+// candidate finds every view it reads. A leaf one stone from a snapshot
+// moved deeper, at a cell farther out, is walked on the board instead: too
+// few of them come to pay for a wider box.
+constexpr int32_t view_margin = room_needed;
 
 // The views cost about as much to take for a cell as a one-stone leaf saves
 // by them, and a move choice scores a few leaves for each root candidate:

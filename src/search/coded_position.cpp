@@ -135,13 +135,13 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
       x_(x), y_(y), scope_(scope), memory_(carve_from(scratch, size)) {
     const stone_box stones = encode_board(board, layout_, memory_.coded);
     find_root_candidates(stones);
-    frame_ = make_eval_frame(layout_, x, y, scope, player,
-                             {memory_.window_cells, memory_.window_place, memory_.bonus});
-    clear_change_slots(frame_, memory_.changes);
     const view_box reached = stones.empty()
                                  ? view_box{0, -1, 0, -1}
                                  : view_box{stones.x0 - change_reach, stones.x1 + change_reach,
                                             stones.y0 - change_reach, stones.y1 + change_reach};
+    frame_ = make_eval_frame(layout_, x, y, scope, player,
+                             {memory_.window_cells, memory_.window_place, memory_.bonus}, reached);
+    clear_change_slots(frame_, memory_.changes);
     take_snapshot(memory_.coded, memory_.near, frame_, memory_.root_snapshot, reached);
 #if defined(LANTHOR_SELF_CHECK)
     start_self_check(memory_.coded, layout_, memory_.checks);
@@ -263,12 +263,23 @@ void coded_position::copy_root_snapshot() {
     eval_snapshot& trailing = memory_.trailing_snapshot;
     const auto places = static_cast<std::size_t>(frame_.window_size);
     if (frame_.window_size > max_window_lines * max_window_lines) {
-        // The whole board: one block from its first cell to its last (the
-        // wall cells between the rows come along unread).
-        const int32_t first = memory_.window_cells[0];
-        const auto span = static_cast<std::size_t>(memory_.window_cells[places - 1] - first + 1);
-        std::memcpy(trailing.packs + first, root.packs + first, span * sizeof(line_pack));
-        std::memcpy(trailing.scores + first, root.scores + first, span * sizeof(int32_t));
+        // The whole board: the snapshot keeps only the cells of its box, so
+        // one block from the box's first cell to its last (the cells beside
+        // the box in between come along unread), and the sums at 0 and the
+        // window's size.
+        const view_box& r = root.reached;
+        if (r.x0 <= r.x1) {
+            const int32_t from = layout_.at(r.x0, r.y0);
+            const auto span = static_cast<std::size_t>(layout_.at(r.x1, r.y1) - from + 1);
+            std::memcpy(trailing.packs + from, root.packs + from, span * sizeof(line_pack));
+            std::memcpy(trailing.scores + from, root.scores + from, span * sizeof(int32_t));
+            const int32_t place = r.y0 * layout_.size + r.x0;
+            const auto steps = static_cast<std::size_t>(r.y1 * layout_.size + r.x1 - place + 1);
+            std::memcpy(trailing.steps + place, root.steps + place, steps * sizeof(int32_t));
+            std::memcpy(trailing.sums + place, root.sums + place, (steps + 1) * sizeof(uint32_t));
+        }
+        trailing.sums[0] = root.sums[0];
+        trailing.sums[places] = root.sums[places];
         if (root.viewed.x0 <= root.viewed.x1) {
             const int32_t from = layout_.at(root.viewed.x0, root.viewed.y0);
             const auto viewed =
@@ -281,9 +292,9 @@ void coded_position::copy_root_snapshot() {
             trailing.packs[cell] = root.packs[cell];
             trailing.scores[cell] = root.scores[cell];
         }
+        std::memcpy(trailing.steps, root.steps, places * sizeof(int32_t));
+        std::memcpy(trailing.sums, root.sums, (places + 1) * sizeof(uint32_t));
     }
-    std::memcpy(trailing.steps, root.steps, places * sizeof(int32_t));
-    std::memcpy(trailing.sums, root.sums, (places + 1) * sizeof(uint32_t));
     const auto own_bytes = static_cast<std::size_t>(root.own_count) * sizeof(int32_t);
     std::memcpy(trailing.own, root.own, own_bytes);
     std::memcpy(trailing.own_before, root.own_before, own_bytes);

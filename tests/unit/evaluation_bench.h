@@ -54,8 +54,13 @@ struct evaluation_bench {
         scores.resize(cells);
         views.resize(cells);
         lanthor::encode_board(board.data(), layout, coded.data());
-        frame = lanthor::make_eval_frame(layout, x, y, scope, player,
-                                         {window_cells.data(), window_place.data(), bonus.data()});
+        // A box short of the board gets a frame kept over that box alone, as
+        // the move choice makes it.
+        const lanthor::frame_arrays arrays{window_cells.data(), window_place.data(), bonus.data()};
+        const bool every =
+            reached.x0 <= 0 && reached.y0 <= 0 && reached.x1 >= size - 1 && reached.y1 >= size - 1;
+        frame = every ? lanthor::make_eval_frame(layout, x, y, scope, player, arrays)
+                      : lanthor::make_eval_frame(layout, x, y, scope, player, arrays, reached);
         window_cells.resize(static_cast<std::size_t>(frame.window_size)); // keeps its storage
         lanthor::change_scratch slots = scratch();
         lanthor::clear_change_slots(frame, slots);

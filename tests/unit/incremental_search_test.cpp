@@ -136,6 +136,54 @@ TEST(EvalFrame, HoldsTheWindowTheBoardEvaluationReads) {
     }
 }
 
+// A whole-board frame kept over a box: every board cell of the box (clipped
+// to the board) has its place and centre bonus, at the coded limit too where
+// the bonus runs past 2^31, and the window's first and last cells are there
+// for its span. A narrow window ignores the box, and so does a board small
+// enough to be read as a list of cells.
+TEST(EvalFrame, KeptOverABoxHoldsEveryCellOfIt) {
+    struct box_case {
+        int32_t size;
+        lanthor::view_box box;
+        lanthor::view_box kept;
+    };
+    for (const box_case& b :
+         {box_case{15, {3, 9, 2, 4}, {3, 9, 2, 4}}, box_case{15, {-5, 20, -1, 30}, {0, 14, 0, 14}},
+          box_case{16, {14, 40, -9, 0}, {14, 15, 0, 0}},
+          box_case{15, {20, 30, 2, 4}, {0, -1, 0, -1}}, box_case{15, {4, 3, 2, 4}, {0, -1, 0, -1}},
+          box_case{1024, {1000, 1030, 500, 530}, {1000, 1023, 500, 530}},
+          box_case{1023, {-3, 5, 1018, 1030}, {0, 5, 1018, 1022}},
+          box_case{4, {1, 2, 1, 2}, {0, 3, 0, 3}}}) {
+        SCOPED_TRACE(testing::Message() << "size " << b.size << " box " << b.box.x0 << ".."
+                                        << b.box.x1 << " x " << b.box.y0 << ".." << b.box.y1);
+        const lanthor::coded_layout layout = lanthor::make_layout(b.size);
+        const auto cells = static_cast<std::size_t>(layout.cells);
+        std::vector<int32_t> window_cells(static_cast<std::size_t>(b.size * b.size), -2);
+        std::vector<int32_t> window_place(cells, -2);
+        std::vector<int32_t> bonus(cells, 0);
+        const lanthor::frame_arrays arrays{window_cells.data(), window_place.data(), bonus.data()};
+        const lanthor::eval_frame frame =
+            lanthor::make_eval_frame(layout, 0, 0, 9, 2, arrays, b.box);
+        EXPECT_EQ(frame.window_size, b.size * b.size);
+        EXPECT_EQ(std::make_tuple(frame.kept.x0, frame.kept.x1, frame.kept.y0, frame.kept.y1),
+                  std::make_tuple(b.kept.x0, b.kept.x1, b.kept.y0, b.kept.y1));
+        EXPECT_EQ(window_cells.front(), layout.at(0, 0));
+        EXPECT_EQ(window_cells.back(), layout.at(b.size - 1, b.size - 1));
+        for (int32_t y = b.kept.y0; y <= b.kept.y1; ++y) {
+            for (int32_t x = b.kept.x0; x <= b.kept.x1; ++x) {
+                const auto cell = static_cast<std::size_t>(layout.at(x, y));
+                ASSERT_EQ(window_place[cell], x + y * b.size) << "(" << x << ", " << y << ")";
+                ASSERT_EQ(bonus[cell], lanthor::centre_bonus(b.size, x, y))
+                    << "(" << x << ", " << y << ")";
+            }
+        }
+        const lanthor::eval_frame narrow =
+            lanthor::make_eval_frame(layout, 5, 5, 3, 1, arrays, b.box);
+        EXPECT_EQ(std::make_tuple(narrow.kept.x0, narrow.kept.x1, narrow.kept.y0, narrow.kept.y1),
+                  std::make_tuple(0, b.size - 1, 0, b.size - 1));
+    }
+}
+
 TEST(LineReadings, MatchThePointEvaluation) {
     for (int n = 0; n < 2000; ++n) {
         const random_position p = make_board(11, n, 1, 14, 1.0);
