@@ -263,20 +263,27 @@ void coded_position::copy_root_snapshot() {
     eval_snapshot& trailing = memory_.trailing_snapshot;
     const auto places = static_cast<std::size_t>(frame_.window_size);
     if (frame_.window_size > max_window_lines * max_window_lines) {
-        // The whole board: the snapshot keeps only the cells of its box, so
-        // one block from the box's first cell to its last (the cells beside
-        // the box in between come along unread), and the sums at 0 and the
-        // window's size.
+        // The whole board: the snapshot keeps only the cells of its box.
+        // A box as wide as the board goes in one block (the wall cells
+        // between its rows come along unread), a narrower one row by row;
+        // the sums also at 0 and the window's size.
         const view_box& r = root.reached;
-        if (r.x0 <= r.x1) {
-            const int32_t from = layout_.at(r.x0, r.y0);
-            const auto span = static_cast<std::size_t>(layout_.at(r.x1, r.y1) - from + 1);
+        const auto copy_rows = [&](int32_t y0, int32_t y1) {
+            const int32_t from = layout_.at(r.x0, y0);
+            const auto span = static_cast<std::size_t>(layout_.at(r.x1, y1) - from + 1);
             std::memcpy(trailing.packs + from, root.packs + from, span * sizeof(line_pack));
             std::memcpy(trailing.scores + from, root.scores + from, span * sizeof(int32_t));
-            const int32_t place = r.y0 * layout_.size + r.x0;
-            const auto steps = static_cast<std::size_t>(r.y1 * layout_.size + r.x1 - place + 1);
+            const int32_t place = y0 * layout_.size + r.x0;
+            const auto steps = static_cast<std::size_t>(y1 * layout_.size + r.x1 - place + 1);
             std::memcpy(trailing.steps + place, root.steps + place, steps * sizeof(int32_t));
             std::memcpy(trailing.sums + place, root.sums + place, (steps + 1) * sizeof(uint32_t));
+        };
+        if (r.x0 == 0 && r.x1 == layout_.size - 1) {
+            copy_rows(r.y0, r.y1);
+        } else {
+            for (int32_t y = r.y0; r.x0 <= r.x1 && y <= r.y1; ++y) {
+                copy_rows(y, y);
+            }
         }
         trailing.sums[0] = root.sums[0];
         trailing.sums[places] = root.sums[places];
