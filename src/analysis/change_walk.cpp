@@ -322,11 +322,15 @@ private:
 
 void clear_change_slots(const eval_frame& frame, change_scratch& scratch) {
     if (frame.window_size > small_window) {
-        // The whole board: block stores from its first cell to its last beat
-        // a store through each cell's index.
-        const int32_t first = frame.window_cells[0];
-        const int32_t last = frame.window_cells[frame.window_size - 1];
-        fill_by_rows(scratch.slot_of + first, last - first + 1, int32_t{-1}, frame.layout);
+        // The whole board: block stores from the first cell the frame holds
+        // to its last beat a store through each cell's index, and no change
+        // reaches a cell it does not hold.
+        const view_box& kept = frame.kept;
+        if (kept.x0 <= kept.x1) {
+            const int32_t first = frame.layout.at(kept.x0, kept.y0);
+            const int32_t last = frame.layout.at(kept.x1, kept.y1);
+            fill_by_rows(scratch.slot_of + first, last - first + 1, int32_t{-1}, frame.layout);
+        }
         return;
     }
     for (int32_t k = 0; k < frame.window_size; ++k) {

@@ -57,15 +57,6 @@ void clear_change_slots(const eval_frame& frame, change_scratch& scratch);
 int32_t collect_changes(const uint8_t* coded, const eval_frame& frame, const line_pack* packs,
                         const cell_change* changes, int32_t change_count, change_scratch& scratch);
 
-// The board cells a change is walked from stored line views for: a box,
-// [x0, x1] x [y0, y1] in board coordinates, empty when x0 > x1.
-struct view_box {
-    int32_t x0;
-    int32_t x1;
-    int32_t y0;
-    int32_t y1;
-};
-
 // As collect_changes for one change on a whole-board window, with the line
 // views of the board before it: `views[c]` holds, for every cell c within
 // four steps of the change along its lines that is neither a wall nor of

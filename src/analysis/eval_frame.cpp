@@ -1,7 +1,9 @@
 #include "analysis/eval_frame.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 #include "analysis/board_eval.h"
 #include "board/board.h"
@@ -10,63 +12,170 @@
 namespace lanthor {
 namespace {
 
-bool in_lines(const window_line_list& lines, int32_t count, int32_t v) {
-    for (int32_t i = 0; i < count; ++i) {
-        if (lines[static_cast<std::size_t>(i)] == v) {
-            return true;
+// 5 (h^2 - (r - h)^2), wrapping: the part of the centre bonus that row r
+// shares (wrapping products distribute).
+int32_t row_bonus(int32_t h, int32_t r) {
+    return wrap_mul(centre_bonus_weight,
+                    wrap_sub(wrap_mul(h, h), wrap_mul(wrap_sub(r, h), wrap_sub(r, h))));
+}
+
+int32_t bonus_at(int32_t row_part, int32_t h, int32_t col) {
+    const int32_t d = wrap_sub(col, h);
+    return wrap_sub(row_part, wrap_mul(centre_bonus_weight, wrap_mul(d, d)));
+}
+
+// The whole board in full: place x + y size, every row in one straight loop
+// that the compiler turns into wide stores. Only the wall cells keep place
+// -1.
+void fill_every_cell(const coded_layout& layout, const frame_arrays& arrays) {
+    const int32_t size = layout.size;
+    const int32_t h = size / 2;
+    const int32_t first = layout.at(0, 0);
+    const int32_t gap = layout.stride - size; // wall cells between two rows
+    std::fill_n(arrays.window_place, first, -1);
+    std::fill_n(arrays.window_place + layout.cells - first, first, -1);
+    for (int32_t r = 0; r < size; ++r) {
+        const int32_t start = layout.at(0, r);
+        const int32_t n = r * size;
+        int32_t* place = arrays.window_place + start;
+        int32_t* cells = arrays.window_cells + n;
+        int32_t* bonus = arrays.bonus + start;
+        if (r == 0) {
+            for (int32_t col = 0; col < size; ++col) {
+                place[col] = col;
+                cells[col] = start + col;
+                bonus[col] = bonus_at(row_bonus(h, 0), h, col);
+            }
+        } else {
+            // Row r is row 0 shifted by what their row parts differ in.
+            const auto shift = static_cast<uint32_t>(wrap_sub(row_bonus(h, r), row_bonus(h, 0)));
+            const int32_t* top = arrays.bonus + first;
+            for (int32_t col = 0; col < size; ++col) {
+                place[col] = n + col;
+                cells[col] = start + col;
+                bonus[col] = static_cast<int32_t>(static_cast<uint32_t>(top[col]) + shift);
+            }
+        }
+        if (r + 1 < size) {
+            for (int32_t i = 0; i < gap; ++i) {
+                place[size + i] = -1;
+            }
         }
     }
-    return false;
+}
+
+// The whole board, over the cells of `box` (within the board): place
+// x + y size, every row in one straight loop that the compiler turns into
+// wide stores. Of the window's cells only the first and the last are
+// written, for those who take the board's span from them.
+void fill_box(const coded_layout& layout, const view_box& box, const frame_arrays& arrays) {
+    const int32_t size = layout.size;
+    const int32_t h = size / 2;
+#if defined(LANTHOR_SELF_CHECK)
+    // A read outside the box meets a place far beyond any window and a
+    // bonus no cell has, and the self-check sees it.
+    std::fill_n(arrays.window_place, layout.cells, int32_t{1} << 30);
+    std::fill_n(arrays.bonus, layout.cells, std::numeric_limits<int32_t>::min() / 3);
+    std::fill_n(arrays.window_cells, size * size, -1);
+#endif
+    arrays.window_cells[0] = layout.at(0, 0);
+    arrays.window_cells[size * size - 1] = layout.at(size - 1, size - 1);
+    const int32_t x0 = box.x0;
+    const int32_t x1 = box.x1;
+    const int32_t y0 = box.y0;
+    const int32_t y1 = box.y1;
+    if (x0 > x1) {
+        return;
+    }
+    const int32_t* top = arrays.bonus + layout.at(0, y0);
+    for (int32_t r = y0; r <= y1; ++r) {
+        const int32_t start = layout.at(0, r);
+        const int32_t n = r * size;
+        int32_t* place = arrays.window_place + start;
+        int32_t* bonus = arrays.bonus + start;
+        if (r == y0) {
+            const int32_t row_part = row_bonus(h, r);
+            for (int32_t col = x0; col <= x1; ++col) {
+                place[col] = n + col;
+                bonus[col] = bonus_at(row_part, h, col);
+            }
+        } else {
+            // Row r is the box's first row shifted by what their row parts
+            // differ in.
+            const auto shift = static_cast<uint32_t>(wrap_sub(row_bonus(h, r), row_bonus(h, y0)));
+            for (int32_t col = x0; col <= x1; ++col) {
+                place[col] = n + col;
+                bonus[col] = static_cast<int32_t>(static_cast<uint32_t>(top[col]) + shift);
+            }
+        }
+    }
+}
+
+// The narrow block: at most max_window_lines rows and columns.
+int32_t fill_narrow(const coded_layout& layout, int32_t x, int32_t y, const frame_arrays& arrays) {
+    window_line_list rows{};
+    window_line_list columns{};
+    const int32_t row_count = window_lines(layout.size, y, rows);
+    const int32_t column_count = window_lines(layout.size, x, columns);
+    fill_by_rows(arrays.window_place, layout.cells, int32_t{-1}, layout);
+    // The lists come sorted, so the cells come in index order.
+    const int32_t h = layout.size / 2;
+    int32_t n = 0;
+    for (int32_t ri = 0; ri < row_count; ++ri) {
+        const int32_t r = rows[static_cast<std::size_t>(ri)];
+        const int32_t row_part = row_bonus(h, r);
+        for (int32_t ci = 0; ci < column_count; ++ci) {
+            const int32_t col = columns[static_cast<std::size_t>(ci)];
+            const int32_t c = layout.at(col, r);
+            arrays.window_place[c] = n;
+            arrays.window_cells[n++] = c;
+            arrays.bonus[c] = bonus_at(row_part, h, col);
+        }
+    }
+    return n;
+}
+
+eval_frame frame_of(const coded_layout& layout, int32_t player, const frame_arrays& arrays,
+                    int32_t window_size, const view_box& kept) {
+    return {layout,
+            code_of(player),
+            code_of(opponent_of(player)),
+            arrays.window_cells,
+            arrays.window_place,
+            window_size,
+            arrays.bonus,
+            kept};
 }
 
 } // namespace
 
 eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int32_t scope,
                            int32_t player, const frame_arrays& arrays) {
-    const bool whole = scope > narrow_scope_limit;
-    window_line_list rows{};
-    window_line_list columns{};
-    const int32_t row_count = whole ? 0 : window_lines(layout.size, y, rows);
-    const int32_t column_count = whole ? 0 : window_lines(layout.size, x, columns);
-    fill_by_rows(arrays.window_place, layout.cells, int32_t{-1}, layout);
-    const int32_t h = layout.size / 2;
-    int32_t n = 0;
-    for (int32_t r = 0; r < layout.size; ++r) {
-        if (!whole && !in_lines(rows, row_count, r)) {
-            continue;
-        }
-        // centre_bonus, 5 (h^2 - (x - h)^2 - (y - h)^2) wrapping, with the
-        // row's part worked out once: wrapping products distribute.
-        const int32_t row_bonus =
-            wrap_mul(centre_bonus_weight,
-                     wrap_sub(wrap_mul(h, h), wrap_mul(wrap_sub(r, h), wrap_sub(r, h))));
-        const int32_t row_start = layout.at(0, r);
-        const auto enter = [&](int32_t col) {
-            const int32_t c = row_start + col;
-            arrays.window_place[c] = n;
-            arrays.window_cells[n++] = c;
-            const int32_t d = wrap_sub(col, h);
-            arrays.bonus[c] = wrap_sub(row_bonus, wrap_mul(centre_bonus_weight, wrap_mul(d, d)));
-        };
-        if (whole) {
-            for (int32_t col = 0; col < layout.size; ++col) {
-                enter(col);
-            }
-            continue;
-        }
-        for (int32_t col = 0; col < layout.size; ++col) {
-            if (in_lines(columns, column_count, col)) {
-                enter(col);
-            }
-        }
+    const int32_t edge = layout.size - 1;
+    int32_t n = layout.size * layout.size;
+    if (scope > narrow_scope_limit) {
+        fill_every_cell(layout, arrays);
+    } else {
+        n = fill_narrow(layout, x, y, arrays);
     }
-    return {layout,
-            code_of(player),
-            code_of(opponent_of(player)),
-            arrays.window_cells,
-            arrays.window_place,
-            n,
-            arrays.bonus};
+    return frame_of(layout, player, arrays, n, {0, edge, 0, edge});
+}
+
+eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int32_t scope,
+                           int32_t player, const frame_arrays& arrays, const view_box& kept) {
+    const int32_t edge = layout.size - 1;
+    if (scope <= narrow_scope_limit || layout.size <= max_window_lines) {
+        // A board of no more lines than a narrow block is read as a list of
+        // cells, like a narrow window: it is written in full.
+        return make_eval_frame(layout, x, y, scope, player, arrays);
+    }
+    view_box box{std::max(kept.x0, 0), std::min(kept.x1, edge), std::max(kept.y0, 0),
+                 std::min(kept.y1, edge)};
+    if (box.x0 > box.x1 || box.y0 > box.y1) {
+        box = {0, -1, 0, -1};
+    }
+    fill_box(layout, box, arrays);
+    return frame_of(layout, player, arrays, layout.size * layout.size, box);
 }
 
 } // namespace lanthor

@@ -14,6 +14,15 @@
 
 namespace lanthor {
 
+// A box of board cells, [x0, x1] x [y0, y1] in board coordinates, empty
+// when x0 > x1.
+struct view_box {
+    int32_t x0;
+    int32_t x1;
+    int32_t y0;
+    int32_t y1;
+};
+
 struct eval_frame {
     coded_layout layout;
     uint8_t player;   // the side the evaluation scores for
@@ -24,6 +33,11 @@ struct eval_frame {
     const int32_t* window_place;
     int32_t window_size;
     const int32_t* bonus; // centre bonus of every window cell, by coded cell
+    // The board cells the frame holds `window_place` and `bonus` of: the
+    // whole board, or on a whole-board window made for a smaller box that
+    // box, clipped to the board (empty when x0 > x1), and then
+    // `window_cells` holds only its first and last entry.
+    view_box kept;
 };
 
 // Whose point score a cell of this kind adds to the evaluation: the player's
@@ -51,5 +65,14 @@ struct frame_arrays {
 // and returns a frame that points into them; allocates nothing.
 eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int32_t scope,
                            int32_t player, const frame_arrays& arrays);
+
+// As above, but a whole-board window is written only over the board cells
+// of `kept`: the caller reads the frame at no other cell. (A leaf reads it
+// at the cells its changes reach, as a snapshot keeps them; see
+// take_snapshot.) A narrow window, and the whole of a board of at most
+// max_window_lines lines (read as a list of cells like one), is written in
+// full.
+eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int32_t scope,
+                           int32_t player, const frame_arrays& arrays, const view_box& kept);
 
 } // namespace lanthor

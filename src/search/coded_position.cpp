@@ -11,9 +11,11 @@ namespace lanthor {
 namespace {
 
 constexpr auto max_changes = static_cast<int32_t>(std::tuple_size_v<change_list>);
-// Boards up to this edge are scanned whole for their root candidates:
-// keeping the stones' box would cost more than it saves.
-constexpr int32_t small_board = 32;
+// How far from the root's stones a leaf's changes reach: each stone of a
+// line lies within candidate_reach of a stone before it, and a change
+// alters the readings of cells up to room_needed away along its lines (or
+// farther only along a run of stones, whose next cell lies nearer).
+constexpr int32_t change_reach = max_path * candidate_reach + room_needed;
 
 // The cells where the board with `from` placed differs from the board with
 // `to` placed, with their codes under `from`. Placed cells are empty on the
@@ -131,59 +133,42 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
                                int32_t scope, int32_t player, void* scratch)
     : layout_(make_layout(size)), player_(code_of(player)), opponent_(code_of(opponent_of(player))),
       x_(x), y_(y), scope_(scope), memory_(carve_from(scratch, size)) {
-    encode_board(board, layout_, memory_.coded);
-    find_root_candidates();
+    const stone_box stones = encode_board(board, layout_, memory_.coded);
+    find_root_candidates(stones);
+    const view_box reached = stones.empty()
+                                 ? view_box{0, -1, 0, -1}
+                                 : view_box{stones.x0 - change_reach, stones.x1 + change_reach,
+                                            stones.y0 - change_reach, stones.y1 + change_reach};
     frame_ = make_eval_frame(layout_, x, y, scope, player,
-                             {memory_.window_cells, memory_.window_place, memory_.bonus});
+                             {memory_.window_cells, memory_.window_place, memory_.bonus}, reached);
     describe_narrow_window(frame_, narrow_);
     clear_change_slots(frame_, memory_.changes);
-    take_snapshot(memory_.coded, memory_.near, frame_, memory_.root_snapshot);
+    take_snapshot(memory_.coded, memory_.near, frame_, memory_.root_snapshot, reached);
 #if defined(LANTHOR_SELF_CHECK)
     start_self_check(memory_.coded, layout_, memory_.checks);
 #endif
 }
 
-// The near counts of the root board, and its candidates in index order.
-// Candidates lie within candidate_reach of a stone, so on a large board only
-// the box of the stones widened by that much is looked at for them.
-void coded_position::find_root_candidates() {
-    const int32_t size = layout_.size;
+// The near counts of the root board, and its candidates in index order:
+// only the box of the stones is looked at for them, widened by
+// candidate_reach for the candidates.
+void coded_position::find_root_candidates(const stone_box& stones) {
     fill_by_rows(memory_.near, layout_.cells, uint8_t{0}, layout_);
-    int32_t x0 = 0;
-    int32_t x1 = size - 1;
-    int32_t y0 = 0;
-    int32_t y1 = size - 1;
-    if (size <= small_board) {
-        for (int32_t r = 0; r < size; ++r) {
-            for (int32_t c = layout_.at(0, r), end = c + size; c < end; ++c) {
-                if (memory_.coded[c] != code_empty) {
-                    count_near(c, 1);
-                }
-            }
-        }
-    } else {
-        x0 = size;
-        x1 = -1;
-        y0 = size;
-        y1 = -1;
-        for (int32_t r = 0; r < size; ++r) {
-            const int32_t start = layout_.at(0, r);
-            for (int32_t c = start, end = c + size; c < end; ++c) {
-                if (memory_.coded[c] != code_empty) {
-                    count_near(c, 1);
-                    x0 = std::min(x0, c - start);
-                    x1 = std::max(x1, c - start);
-                    y0 = std::min(y0, r);
-                    y1 = r;
-                }
-            }
-        }
-        x0 = std::max(x0 - candidate_reach, 0);
-        x1 = std::min(x1 + candidate_reach, size - 1);
-        y0 = std::max(y0 - candidate_reach, 0);
-        y1 = std::min(y1 + candidate_reach, size - 1);
+    if (stones.empty()) {
+        return;
     }
-    for (int32_t r = y0; r <= y1; ++r) {
+    for (int32_t r = stones.y0; r <= stones.y1; ++r) {
+        for (int32_t c = layout_.at(stones.x0, r), end = layout_.at(stones.x1, r); c <= end; ++c) {
+            if (memory_.coded[c] != code_empty) {
+                count_near(c, 1);
+            }
+        }
+    }
+    const int32_t edge = layout_.size - 1;
+    const int32_t x0 = std::max(stones.x0 - candidate_reach, 0);
+    const int32_t x1 = std::min(stones.x1 + candidate_reach, edge);
+    const int32_t y1 = std::min(stones.y1 + candidate_reach, edge);
+    for (int32_t r = std::max(stones.y0 - candidate_reach, 0); r <= y1; ++r) {
         for (int32_t c = layout_.at(x0, r), end = layout_.at(x1, r); c <= end; ++c) {
             if (candidate(c)) {
                 memory_.root_candidates[root_candidate_count_++] = c;
@@ -281,12 +266,30 @@ void coded_position::copy_root_snapshot() {
     eval_snapshot& trailing = memory_.trailing_snapshot;
     const auto places = static_cast<std::size_t>(frame_.window_size);
     if (frame_.window_size > max_window_lines * max_window_lines) {
-        // The whole board: one block from its first cell to its last (the
-        // wall cells between the rows come along unread).
-        const int32_t first = memory_.window_cells[0];
-        const auto span = static_cast<std::size_t>(memory_.window_cells[places - 1] - first + 1);
-        std::memcpy(trailing.packs + first, root.packs + first, span * sizeof(line_pack));
-        std::memcpy(trailing.scores + first, root.scores + first, span * sizeof(int32_t));
+        // The whole board: the snapshot keeps only the cells of its box.
+        // A box as wide as the board goes in one block (the wall cells
+        // between its rows come along unread), a narrower one row by row;
+        // the sums also at 0 and the window's size.
+        const view_box& r = root.reached;
+        const auto copy_rows = [&](int32_t y0, int32_t y1) {
+            const int32_t from = layout_.at(r.x0, y0);
+            const auto span = static_cast<std::size_t>(layout_.at(r.x1, y1) - from + 1);
+            std::memcpy(trailing.packs + from, root.packs + from, span * sizeof(line_pack));
+            std::memcpy(trailing.scores + from, root.scores + from, span * sizeof(int32_t));
+            const int32_t place = y0 * layout_.size + r.x0;
+            const auto steps = static_cast<std::size_t>(y1 * layout_.size + r.x1 - place + 1);
+            std::memcpy(trailing.steps + place, root.steps + place, steps * sizeof(int32_t));
+            std::memcpy(trailing.sums + place, root.sums + place, (steps + 1) * sizeof(uint32_t));
+        };
+        if (r.x0 == 0 && r.x1 == layout_.size - 1) {
+            copy_rows(r.y0, r.y1);
+        } else {
+            for (int32_t y = r.y0; r.x0 <= r.x1 && y <= r.y1; ++y) {
+                copy_rows(y, y);
+            }
+        }
+        trailing.sums[0] = root.sums[0];
+        trailing.sums[places] = root.sums[places];
         if (root.viewed.x0 <= root.viewed.x1) {
             const int32_t from = layout_.at(root.viewed.x0, root.viewed.y0);
             const auto viewed =
@@ -299,9 +302,9 @@ void coded_position::copy_root_snapshot() {
             trailing.packs[cell] = root.packs[cell];
             trailing.scores[cell] = root.scores[cell];
         }
+        std::memcpy(trailing.steps, root.steps, places * sizeof(int32_t));
+        std::memcpy(trailing.sums, root.sums, (places + 1) * sizeof(uint32_t));
     }
-    std::memcpy(trailing.steps, root.steps, places * sizeof(int32_t));
-    std::memcpy(trailing.sums, root.sums, (places + 1) * sizeof(uint32_t));
     const auto own_bytes = static_cast<std::size_t>(root.own_count) * sizeof(int32_t);
     std::memcpy(trailing.own, root.own, own_bytes);
     std::memcpy(trailing.own_before, root.own_before, own_bytes);
@@ -309,6 +312,7 @@ void coded_position::copy_root_snapshot() {
     std::memcpy(trailing.shift_high, root.shift_high, own_bytes);
     trailing.own_count = root.own_count;
     trailing.total = root.total;
+    trailing.reached = root.reached;
     trailing.viewed = root.viewed;
     trailing.safe = root.safe;
 }

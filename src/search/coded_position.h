@@ -133,7 +133,7 @@ private:
         }
     }
 
-    void find_root_candidates();
+    void find_root_candidates(const stone_box& stones);
     int32_t first_root_candidate_left() const;
     void move_trailing_snapshot(const stone_set& target);
     void copy_root_snapshot();

@@ -37,8 +37,10 @@ struct evaluation_bench {
     lanthor::eval_frame frame{};
     lanthor::eval_snapshot snap{};
 
+    // `reached` as take_snapshot takes it: the cells later changes may reach.
     evaluation_bench(const std::vector<int32_t>& board, int32_t size, int32_t x, int32_t y,
-                     int32_t scope, int32_t player)
+                     int32_t scope, int32_t player,
+                     const lanthor::view_box& reached = lanthor::every_cell)
         : layout(lanthor::make_layout(size)) {
         const auto cells = static_cast<std::size_t>(layout.cells);
         coded.resize(cells);
@@ -52,8 +54,13 @@ struct evaluation_bench {
         scores.resize(cells);
         views.resize(cells);
         lanthor::encode_board(board.data(), layout, coded.data());
-        frame = lanthor::make_eval_frame(layout, x, y, scope, player,
-                                         {window_cells.data(), window_place.data(), bonus.data()});
+        // A box short of the board gets a frame kept over that box alone, as
+        // the move choice makes it.
+        const lanthor::frame_arrays arrays{window_cells.data(), window_place.data(), bonus.data()};
+        const bool every =
+            reached.x0 <= 0 && reached.y0 <= 0 && reached.x1 >= size - 1 && reached.y1 >= size - 1;
+        frame = every ? lanthor::make_eval_frame(layout, x, y, scope, player, arrays)
+                      : lanthor::make_eval_frame(layout, x, y, scope, player, arrays, reached);
         window_cells.resize(static_cast<std::size_t>(frame.window_size)); // keeps its storage
         lanthor::change_scratch slots = scratch();
         lanthor::clear_change_slots(frame, slots);
@@ -75,9 +82,10 @@ struct evaluation_bench {
                 0,
                 views.data(),
                 {},
+                {},
                 {}};
         count_near();
-        lanthor::take_snapshot(coded.data(), near.data(), frame, snap);
+        lanthor::take_snapshot(coded.data(), near.data(), frame, snap, reached);
     }
 
     evaluation_bench(const evaluation_bench&) = delete;

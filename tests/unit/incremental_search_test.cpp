@@ -136,6 +136,54 @@ TEST(EvalFrame, HoldsTheWindowTheBoardEvaluationReads) {
     }
 }
 
+// A whole-board frame kept over a box: every board cell of the box (clipped
+// to the board) has its place and centre bonus, at the coded limit too where
+// the bonus runs past 2^31, and the window's first and last cells are there
+// for its span. A narrow window ignores the box, and so does a board small
+// enough to be read as a list of cells.
+TEST(EvalFrame, KeptOverABoxHoldsEveryCellOfIt) {
+    struct box_case {
+        int32_t size;
+        lanthor::view_box box;
+        lanthor::view_box kept;
+    };
+    for (const box_case& b :
+         {box_case{15, {3, 9, 2, 4}, {3, 9, 2, 4}}, box_case{15, {-5, 20, -1, 30}, {0, 14, 0, 14}},
+          box_case{16, {14, 40, -9, 0}, {14, 15, 0, 0}},
+          box_case{15, {20, 30, 2, 4}, {0, -1, 0, -1}}, box_case{15, {4, 3, 2, 4}, {0, -1, 0, -1}},
+          box_case{1024, {1000, 1030, 500, 530}, {1000, 1023, 500, 530}},
+          box_case{1023, {-3, 5, 1018, 1030}, {0, 5, 1018, 1022}},
+          box_case{4, {1, 2, 1, 2}, {0, 3, 0, 3}}}) {
+        SCOPED_TRACE(testing::Message() << "size " << b.size << " box " << b.box.x0 << ".."
+                                        << b.box.x1 << " x " << b.box.y0 << ".." << b.box.y1);
+        const lanthor::coded_layout layout = lanthor::make_layout(b.size);
+        const auto cells = static_cast<std::size_t>(layout.cells);
+        std::vector<int32_t> window_cells(static_cast<std::size_t>(b.size * b.size), -2);
+        std::vector<int32_t> window_place(cells, -2);
+        std::vector<int32_t> bonus(cells, 0);
+        const lanthor::frame_arrays arrays{window_cells.data(), window_place.data(), bonus.data()};
+        const lanthor::eval_frame frame =
+            lanthor::make_eval_frame(layout, 0, 0, 9, 2, arrays, b.box);
+        EXPECT_EQ(frame.window_size, b.size * b.size);
+        EXPECT_EQ(std::make_tuple(frame.kept.x0, frame.kept.x1, frame.kept.y0, frame.kept.y1),
+                  std::make_tuple(b.kept.x0, b.kept.x1, b.kept.y0, b.kept.y1));
+        EXPECT_EQ(window_cells.front(), layout.at(0, 0));
+        EXPECT_EQ(window_cells.back(), layout.at(b.size - 1, b.size - 1));
+        for (int32_t y = b.kept.y0; y <= b.kept.y1; ++y) {
+            for (int32_t x = b.kept.x0; x <= b.kept.x1; ++x) {
+                const auto cell = static_cast<std::size_t>(layout.at(x, y));
+                ASSERT_EQ(window_place[cell], x + y * b.size) << "(" << x << ", " << y << ")";
+                ASSERT_EQ(bonus[cell], lanthor::centre_bonus(b.size, x, y))
+                    << "(" << x << ", " << y << ")";
+            }
+        }
+        const lanthor::eval_frame narrow =
+            lanthor::make_eval_frame(layout, 5, 5, 3, 1, arrays, b.box);
+        EXPECT_EQ(std::make_tuple(narrow.kept.x0, narrow.kept.x1, narrow.kept.y0, narrow.kept.y1),
+                  std::make_tuple(0, b.size - 1, 0, b.size - 1));
+    }
+}
+
 TEST(LineReadings, MatchThePointEvaluation) {
     for (int n = 0; n < 2000; ++n) {
         const random_position p = make_board(11, n, 1, 14, 1.0);
@@ -318,6 +366,87 @@ TEST(SnapshotDifference, MovedSnapshotMatchesAFreshOne) {
         }
     }
 }
+
+// A snapshot that keeps only the cells the stones' lines of the search can
+// reach, with the quiet rest in closed form: its total, a leaf scored from
+// it and from it moved, each against the board evaluation. The boards reach
+// the coded limit, where the wrapping sum of the quiet cells' steps passes
+// 2^32 many times, with stones at corners and edges, boxes that touch every
+// edge or span the board, and both parities of the edge.
+struct placed {
+    int32_t x;
+    int32_t y;
+    int32_t value;
+};
+
+struct reach_case {
+    const char* name;
+    int32_t size;
+    std::vector<placed> stones;
+};
+
+const std::vector<reach_case> reach_cases = {
+    {"corner_1024", 1024, {{0, 0, 1}, {1, 1, 2}, {2, 0, 1}}},
+    {"centre_1023", 1023, {{511, 511, 1}, {512, 511, 2}, {511, 513, 1}, {514, 514, 2}}},
+    {"edge_1024", 1024, {{1023, 600, 2}, {1022, 601, 1}, {1021, 602, 1}}},
+    {"off_centre_1000", 1000, {{300, 700, 1}, {301, 701, 1}, {302, 702, 1}}},
+    {"every_edge_61", 61, {{0, 30, 1}, {60, 31, 2}, {30, 0, 1}, {31, 60, 2}}},
+    {"centre_20", 20, {{3, 3, 1}}},
+    {"corner_21", 21, {{20, 0, 2}}},
+    {"centre_100", 100, {{50, 50, 1}, {49, 50, 2}, {50, 48, 2}}},
+    {"across_201", 201, {{0, 100, 1}, {200, 101, 2}}},
+    {"down_201", 201, {{100, 0, 1}, {101, 200, 2}}},
+};
+
+class SnapshotOverTheReach : public testing::TestWithParam<reach_case> {};
+
+TEST_P(SnapshotOverTheReach, ScoresAsTheBoardEvaluation) {
+    const reach_case& c = GetParam();
+    const auto at = [&](int32_t x, int32_t y) { return static_cast<std::size_t>(x + y * c.size); };
+    std::vector<int32_t> board(static_cast<std::size_t>(c.size) * static_cast<std::size_t>(c.size));
+    lanthor::view_box stones{c.size, -1, c.size, -1};
+    for (const placed& s : c.stones) {
+        board[at(s.x, s.y)] = s.value;
+        stones = {std::min(stones.x0, s.x), std::max(stones.x1, s.x), std::min(stones.y0, s.y),
+                  std::max(stones.y1, s.y)};
+    }
+    // As far as a line of the search reaches from the stones.
+    constexpr int32_t reach = 12;
+    const lanthor::view_box reached{stones.x0 - reach, stones.x1 + reach, stones.y0 - reach,
+                                    stones.y1 + reach};
+    // Two changes near the first stone, on the board: a stone placed beside
+    // it, then the stone itself taken away.
+    const placed& first = c.stones.front();
+    const int32_t nx = first.x + 2 < c.size ? first.x + 2 : first.x - 2;
+    const std::array<placed, 2> changes = {placed{nx, first.y, 3 - first.value},
+                                           placed{first.x, first.y, 0}};
+    for (const int32_t player : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "player " << player);
+        std::vector<int32_t> now = board;
+        lanthor_test::evaluation_bench bench(now, c.size, 0, 0, 9, player, reached);
+        ASSERT_EQ(bench.snap.total, lanthor::evaluate_board(now.data(), c.size, 0, 0, 9, player));
+        for (const placed& change : changes) {
+            SCOPED_TRACE(testing::Message() << "change (" << change.x << ", " << change.y << ")");
+            const int32_t cell = bench.layout.at(change.x, change.y);
+            const lanthor::cell_change was{cell, bench.coded[static_cast<std::size_t>(cell)]};
+            now[at(change.x, change.y)] = change.value;
+            bench.coded[static_cast<std::size_t>(cell)] = lanthor::code_of(change.value);
+            const int32_t expected = lanthor::evaluate_board(now.data(), c.size, 0, 0, 9, player);
+            lanthor::change_scratch scratch = bench.scratch();
+            ASSERT_EQ(lanthor::evaluate_from(bench.coded.data(), bench.frame, bench.snap, &was, 1,
+                                             scratch),
+                      expected);
+            lanthor::advance_snapshot(bench.coded.data(), bench.frame, bench.snap, &was, 1,
+                                      scratch);
+            ASSERT_EQ(bench.snap.total, expected);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, SnapshotOverTheReach, testing::ValuesIn(reach_cases),
+                         [](const testing::TestParamInfo<reach_case>& param) {
+                             return std::string(param.param.name);
+                         });
 
 struct move_choice {
     lanthor::root_scores root;
