@@ -19,6 +19,8 @@
 #include "analysis/change_walk.h"
 #include "analysis/eval_frame.h"
 #include "analysis/line_pack.h"
+#include "board/constants.h"
+#include "board/wrapping.h"
 
 namespace lanthor {
 
@@ -48,6 +50,19 @@ struct eval_snapshot {
     view_box viewed;
     view_box safe;
 };
+
+// The step a cell that is not the player's stone adds to the evaluation:
+// minus the score of an opponent's stone, minus twice that of an empty cell
+// the opponent threatens, nothing for anything else.
+inline int32_t integer_step(uint8_t code, int32_t score, uint8_t opponent) {
+    if (code == opponent) {
+        return wrap_sub(0, score);
+    }
+    if (code == code_empty && score > empty_threat_threshold) {
+        return wrap_sub(0, wrap_mul(empty_threat_weight, score));
+    }
+    return 0;
+}
 
 // Fills `snap` for the position on `coded`. `near[c]` is the number of
 // non-zero board cells in the 5 x 5 block around c: a cell with none has
