@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "analysis/board_eval.h"
+#include "analysis/own_stone_step.h"
 #include "board/wrapping.h"
 
 namespace lanthor {
@@ -59,7 +59,7 @@ void finish_snapshot(const eval_frame& frame, eval_snapshot& snap) {
         const int32_t at = frame.window_place[snap.own[o]];
         total = wrap_add(total, range_sum(snap, place, at));
         snap.own_before[o] = total;
-        total = add_one_and_a_half(total, snap.scores[snap.own[o]]);
+        total = own_stone_step(total, snap.scores[snap.own[o]]);
         place = at + 1;
     }
     snap.total = wrap_add(total, range_sum(snap, place, frame.window_size));
@@ -90,7 +90,7 @@ int32_t fold_from(const eval_frame& frame, const eval_snapshot& snap, const touc
     int32_t place = 0; // first window place not yet added
     if (o > 0) {
         const int32_t previous = snap.own[o - 1];
-        total = add_one_and_a_half(snap.own_before[o - 1], snap.scores[previous]);
+        total = own_stone_step(snap.own_before[o - 1], snap.scores[previous]);
         place = frame.window_place[previous] + 1;
     }
     for (int32_t s = 0; s < stop_count;) {
@@ -100,12 +100,12 @@ int32_t fold_from(const eval_frame& frame, const eval_snapshot& snap, const touc
         const int32_t at = frame.window_place[cell];
         total = wrap_add(total, range_sum(snap, place, at));
         if (stop_cell == cell) {
-            total = stops[s].own != 0 ? add_one_and_a_half(total, stops[s].value)
+            total = stops[s].own != 0 ? own_stone_step(total, stops[s].value)
                                       : wrap_add(total, stops[s].value);
             ++s;
             o += own_cell == cell ? 1 : 0;
         } else {
-            total = add_one_and_a_half(total, snap.scores[cell]);
+            total = own_stone_step(total, snap.scores[cell]);
             ++o;
         }
         place = at + 1;
@@ -121,7 +121,7 @@ int32_t fold_from(const eval_frame& frame, const eval_snapshot& snap, const touc
     for (; o < snap.own_count; ++o) {
         const int32_t at = frame.window_place[snap.own[o]];
         total = wrap_add(total, range_sum(snap, place, at));
-        total = add_one_and_a_half(total, snap.scores[snap.own[o]]);
+        total = own_stone_step(total, snap.scores[snap.own[o]]);
         place = at + 1;
     }
     return wrap_add(total, range_sum(snap, place, frame.window_size));

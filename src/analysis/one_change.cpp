@@ -54,37 +54,49 @@ struct line_walk {
     const int32_t* bonus;
     uint8_t player;
     uint8_t opponent;
-    // The changed cell's state now, for the opponent's side and the player's.
-    std::array<uint32_t, 2> now_state;
+    // The changed cell's state now, for the player's side and the opponent's.
+    uint32_t now_for_player;
+    uint32_t now_for_opponent;
     touched_cell* stops;
     int32_t count;
 
-    // Cell `cell`, which reads the change along `direction` (`step`) in the
-    // field at bit `field` of its view.
-    void visit(int32_t cell, int32_t direction, int32_t step, uint32_t field) {
+    // Cell `cell`, which reads the change `k` steps along `direction`
+    // (`step`), ahead of it or behind it. The field and the shifts are
+    // constants, so that a cell whose line reads as before costs a load of
+    // its code, view and pack, a few operations and one table lookup.
+    template <int32_t direction, int32_t k, bool ahead>
+    void visit(int32_t cell, int32_t step) {
+        constexpr uint32_t field = ahead ? field_ahead(k) : field_behind(k);
+        constexpr uint32_t view_shift = view_bits * direction;
+        constexpr uint32_t keep = view_mask & ~(state_mask << field);
         const uint8_t code = coded[cell];
         if (code > code_second) {
             return; // another value or the wall: it scores nothing
         }
         const bool own = code == player;
-        const auto view_shift = static_cast<uint32_t>(view_bits * direction);
-        const uint32_t view = (static_cast<uint32_t>(views[cell] >> view_shift) & view_mask &
-                               ~(state_mask << field)) |
-                              now_state[own ? 1 : 0] << field;
+        const uint32_t view = (static_cast<uint32_t>(views[cell] >> view_shift) & keep) |
+                              (own ? now_for_player : now_for_opponent) << field;
         const line_pack pack = packs[cell];
-        const auto was_line = static_cast<line_byte>(pack >> (8 * direction));
-        line_byte line = line_readings[view];
-        if (line == was_line) {
-            return;
+        const line_byte line = line_readings[view];
+        if (line != static_cast<line_byte>(pack >> (8 * direction))) {
+            rescore(cell, direction, step, line);
         }
+    }
+
+    // A line cell whose line may read differently now: `line` from the
+    // table, undecided where it needs a scan.
+    void rescore(int32_t cell, int32_t direction, int32_t step, line_byte line) {
+        const uint8_t code = coded[cell];
+        const bool own = code == player;
         const uint8_t side = own ? player : opponent;
+        const line_pack pack = packs[cell];
         if (line == line_undecided) {
             line = scan_line(coded, cell, step, side);
-            if (line == was_line) {
-                return;
-            }
         }
         const line_pack now_pack = with_line(pack, direction, line);
+        if (now_pack == pack) {
+            return;
+        }
         const int32_t score = point_score(now_pack, side, bonus[cell]);
         const int32_t score_was = scores[cell];
         if (score == score_was) {
@@ -98,6 +110,24 @@ struct line_walk {
         if (value != integer_step(code, score_was, opponent)) {
             stops[count++] = {cell, now_pack, value, 0, 0};
         }
+    }
+
+    // The cells `k` rows above the change and `k` rows below it, each row's
+    // in index order: the up-left diagonal, the column, the up-right
+    // diagonal (the other way round below).
+    template <int32_t k>
+    void row_above(int32_t origin, int32_t row) {
+        const int32_t above = origin - k * row;
+        visit<2, k, true>(above - k, row + 1);
+        visit<1, k, true>(above, row);
+        visit<3, k, false>(above + k, 1 - row);
+    }
+    template <int32_t k>
+    void row_below(int32_t origin, int32_t row) {
+        const int32_t below = origin + k * row;
+        visit<3, k, true>(below - k, 1 - row);
+        visit<1, k, false>(below, row);
+        visit<2, k, false>(below + k, row + 1);
     }
 };
 
@@ -164,33 +194,36 @@ bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const ev
         return false;
     }
     const uint8_t now = coded[origin];
-    line_walk walk{coded,          snap.packs,
-                   snap.scores,    snap.views,
-                   frame.bonus,    frame.player,
-                   frame.opponent, {cell_state[frame.opponent][now], cell_state[frame.player][now]},
-                   stops,          0};
+    line_walk walk{coded,
+                   snap.packs,
+                   snap.scores,
+                   snap.views,
+                   frame.bonus,
+                   frame.player,
+                   frame.opponent,
+                   cell_state[frame.player][now],
+                   cell_state[frame.opponent][now],
+                   stops,
+                   0};
+    static_assert(room_needed == 4, "the walk is written out for four cells each way");
     const int32_t row = frame.layout.stride;
-    const int32_t down_right = row + 1; // the diagonal's step
-    const int32_t up_right = 1 - row;   // the other diagonal's step
-    for (int32_t k = room_needed; k >= 1; --k) {
-        const int32_t above = origin - k * row;
-        walk.visit(above - k, 2, down_right, field_ahead(k));
-        walk.visit(above, 1, row, field_ahead(k));
-        walk.visit(above + k, 3, up_right, field_behind(k));
-    }
-    for (int32_t k = room_needed; k >= 1; --k) {
-        walk.visit(origin - k, 0, 1, field_ahead(k));
-    }
+    walk.row_above<4>(origin, row);
+    walk.row_above<3>(origin, row);
+    walk.row_above<2>(origin, row);
+    walk.row_above<1>(origin, row);
+    walk.visit<0, 4, true>(origin - 4, 1);
+    walk.visit<0, 3, true>(origin - 3, 1);
+    walk.visit<0, 2, true>(origin - 2, 1);
+    walk.visit<0, 1, true>(origin - 1, 1);
     visit_change(walk, coded, frame, change);
-    for (int32_t k = 1; k <= room_needed; ++k) {
-        walk.visit(origin + k, 0, 1, field_behind(k));
-    }
-    for (int32_t k = 1; k <= room_needed; ++k) {
-        const int32_t below = origin + k * row;
-        walk.visit(below - k, 3, up_right, field_ahead(k));
-        walk.visit(below, 1, row, field_behind(k));
-        walk.visit(below + k, 2, down_right, field_behind(k));
-    }
+    walk.visit<0, 1, false>(origin + 1, 1);
+    walk.visit<0, 2, false>(origin + 2, 1);
+    walk.visit<0, 3, false>(origin + 3, 1);
+    walk.visit<0, 4, false>(origin + 4, 1);
+    walk.row_below<1>(origin, row);
+    walk.row_below<2>(origin, row);
+    walk.row_below<3>(origin, row);
+    walk.row_below<4>(origin, row);
     score = fold_from(frame, snap, stops, walk.count);
     return true;
 }
