@@ -31,6 +31,28 @@ constexpr std::array<bool, 256> make_may_run_on() {
 }
 constexpr std::array<bool, 256> may_run_on = make_may_run_on();
 
+// Four cells beside a cell as states for one side (a line view's half),
+// the first `on_board` of them on the board, seen from the other side: the
+// two players' stones trade states, the wall beyond them stays blocking.
+constexpr std::array<std::array<uint8_t, 256>, 5> make_other_side_half() {
+    std::array<std::array<uint8_t, 256>, 5> table{};
+    for (uint32_t on_board = 0; on_board < table.size(); ++on_board) {
+        for (uint32_t cells = 0; cells < 256; ++cells) {
+            uint32_t turned = 0;
+            for (uint32_t i = 0; i < 4; ++i) {
+                uint32_t state = (cells >> (2 * i)) & 3U;
+                if (i < on_board && (state == 1 || state == 2)) {
+                    state = 3 - state;
+                }
+                turned |= state << (2 * i);
+            }
+            table[on_board][cells] = static_cast<uint8_t>(turned);
+        }
+    }
+    return table;
+}
+constexpr std::array<std::array<uint8_t, 256>, 5> other_side_half = make_other_side_half();
+
 constexpr int32_t view_bits = 16;
 constexpr uint32_t view_mask = 0xffffU;
 constexpr uint32_t half_view_bits = 8;
@@ -131,45 +153,77 @@ struct line_walk {
     }
 };
 
+// How many cells of each line through a cell lie on the board, at most
+// four: ahead along the line's step and behind it, by direction.
+struct line_room {
+    std::array<uint32_t, 4> ahead;
+    std::array<uint32_t, 4> behind;
+};
+
+line_room room_around(int32_t x, int32_t y, int32_t size) {
+    const auto capped = [](int32_t cells) {
+        return static_cast<uint32_t>(std::min(cells, room_needed));
+    };
+    const uint32_t left = capped(x);
+    const uint32_t right = capped(size - 1 - x);
+    const uint32_t up = capped(y);
+    const uint32_t down = capped(size - 1 - y);
+    return {{right, down, std::min(right, down), std::min(right, up)},
+            {left, up, std::min(left, up), std::min(left, down)}};
+}
+
 // Whether cells more than four steps from the change along one of its
 // lines may read it. `views` are the change's own views, taken on the
 // snapshot's board: they show the four cells beside it each way. Where the
 // wall lies within four cells the way is closed, so the wall's reading as
 // the other side's stone (see may_run_on) matters only on the board.
-bool may_run_on_past_four(uint64_t views, int32_t x, int32_t y, int32_t size) {
-    const int32_t edge = size - 1;
-    const int32_t left = x;
-    const int32_t right = edge - x;
-    const int32_t up = y;
-    const int32_t down = edge - y;
-    // Per direction, the cells on the board ahead along the line's step and
-    // behind it.
-    const std::array<int32_t, 4> ahead = {right, down, std::min(right, down), std::min(right, up)};
-    const std::array<int32_t, 4> behind = {left, up, std::min(left, up), std::min(left, down)};
-    for (std::size_t d = 0; d < ahead.size(); ++d) {
+bool may_run_on_past_four(uint64_t views, const line_room& room) {
+    for (std::size_t d = 0; d < room.ahead.size(); ++d) {
         const auto view = static_cast<uint32_t>(views >> (view_bits * d));
-        if ((ahead[d] >= room_needed && may_run_on[view & 0xffU]) ||
-            (behind[d] >= room_needed && may_run_on[(view >> half_view_bits) & 0xffU])) {
+        if ((room.ahead[d] == room_needed && may_run_on[view & 0xffU]) ||
+            (room.behind[d] == room_needed && may_run_on[(view >> half_view_bits) & 0xffU])) {
             return true;
         }
     }
     return false;
 }
 
+// The changed cell's readings for the side it has gone over to, from its
+// views for the side it had (`views`).
+line_pack turned_lines(const uint8_t* coded, int32_t cell, const coded_layout& layout, uint8_t side,
+                       uint64_t views, const line_room& room) {
+    const std::array<int32_t, 4> steps = layout.steps();
+    line_pack pack = 0;
+    for (std::size_t d = 0; d < steps.size(); ++d) {
+        const auto was = static_cast<uint32_t>(views >> (view_bits * d));
+        const uint32_t view =
+            other_side_half[room.ahead[d]][was & 0xffU] |
+            uint32_t{other_side_half[room.behind[d]][(was >> half_view_bits) & 0xffU]}
+                << half_view_bits;
+        line_byte line = line_readings[view];
+        if (line == line_undecided) {
+            line = scan_line(coded, cell, steps[d], side);
+        }
+        pack |= line_pack{line} << (8 * d);
+    }
+    return pack;
+}
+
 // The changed cell itself. Its own lines do not read it, so while its side
 // stays (an empty cell taking the opponent's stone, or giving it back) its
 // readings and score stay too and only its step changes.
 void visit_change(line_walk& walk, const uint8_t* coded, const eval_frame& frame,
-                  const cell_change& change) {
+                  const cell_change& change, uint64_t views, const line_room& room) {
     const int32_t cell = change.cell;
     const uint8_t now = coded[cell];
     const uint8_t side = side_of(now, frame);
     const int32_t score_was = walk.scores[cell];
     int32_t score = score_was;
     if (side != side_of(change.was, frame)) {
-        score = side == no_side ? 0
-                                : point_score(read_lines(coded, cell, frame.layout, side), side,
-                                              walk.bonus[cell]);
+        score = side == no_side
+                    ? 0
+                    : point_score(turned_lines(coded, cell, frame.layout, side, views, room), side,
+                                  walk.bonus[cell]);
     }
     const bool own = now == frame.player;
     const bool own_was = change.was == frame.player;
@@ -189,8 +243,9 @@ bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const ev
     const coded_layout& layout = frame.layout;
     const int32_t x = layout.column(origin);
     const int32_t y = layout.row(origin);
-    if (side_of(change.was, frame) == no_side ||
-        may_run_on_past_four(snap.views[origin], x, y, layout.size)) {
+    const uint64_t origin_views = snap.views[origin];
+    const line_room room = room_around(x, y, layout.size);
+    if (side_of(change.was, frame) == no_side || may_run_on_past_four(origin_views, room)) {
         return false;
     }
     const uint8_t now = coded[origin];
@@ -215,7 +270,7 @@ bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const ev
     walk.visit<0, 3, true>(origin - 3, 1);
     walk.visit<0, 2, true>(origin - 2, 1);
     walk.visit<0, 1, true>(origin - 1, 1);
-    visit_change(walk, coded, frame, change);
+    visit_change(walk, coded, frame, change, origin_views, room);
     walk.visit<0, 1, false>(origin + 1, 1);
     walk.visit<0, 2, false>(origin + 2, 1);
     walk.visit<0, 3, false>(origin + 3, 1);
