@@ -57,6 +57,7 @@ constexpr int32_t view_bits = 16;
 constexpr uint32_t view_mask = 0xffffU;
 constexpr uint32_t half_view_bits = 8;
 constexpr uint32_t state_mask = 3U;
+constexpr uint32_t no_state = ~0U;
 
 // The bits of a line view that hold the cell `k` steps along the line
 // (ahead) or against it (behind).
@@ -76,9 +77,10 @@ struct line_walk {
     const int32_t* bonus;
     uint8_t player;
     uint8_t opponent;
-    // The changed cell's state now, for the player's side and the opponent's.
-    uint32_t now_for_player;
-    uint32_t now_for_opponent;
+    // By a line cell's code, the changed cell's state now for that cell's
+    // side; no_state for a cell that scores nothing (another value, the
+    // wall).
+    std::array<uint32_t, 5> now_for;
     touched_cell* stops;
     int32_t count;
 
@@ -91,13 +93,12 @@ struct line_walk {
         constexpr uint32_t field = ahead ? field_ahead(k) : field_behind(k);
         constexpr uint32_t view_shift = view_bits * direction;
         constexpr uint32_t keep = view_mask & ~(state_mask << field);
-        const uint8_t code = coded[cell];
-        if (code > code_second) {
-            return; // another value or the wall: it scores nothing
+        const uint32_t now = now_for[coded[cell]];
+        if (now == no_state) {
+            return;
         }
-        const bool own = code == player;
-        const uint32_t view = (static_cast<uint32_t>(views[cell] >> view_shift) & keep) |
-                              (own ? now_for_player : now_for_opponent) << field;
+        const uint32_t view =
+            (static_cast<uint32_t>(views[cell] >> view_shift) & keep) | now << field;
         const line_pack pack = packs[cell];
         const line_byte line = line_readings[view];
         if (line != static_cast<line_byte>(pack >> (8 * direction))) {
@@ -249,17 +250,12 @@ bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const ev
         return false;
     }
     const uint8_t now = coded[origin];
-    line_walk walk{coded,
-                   snap.packs,
-                   snap.scores,
-                   snap.views,
-                   frame.bonus,
-                   frame.player,
-                   frame.opponent,
-                   cell_state[frame.player][now],
-                   cell_state[frame.opponent][now],
-                   stops,
-                   0};
+    line_walk walk{coded,        snap.packs,     snap.scores, snap.views, frame.bonus,
+                   frame.player, frame.opponent, {},          stops,      0};
+    // Empty cells and the opponent's stones are scored for the opponent.
+    const uint32_t for_opponent = cell_state[frame.opponent][now];
+    walk.now_for = {for_opponent, for_opponent, for_opponent, no_state, no_state};
+    walk.now_for[frame.player] = cell_state[frame.player][now];
     static_assert(room_needed == 4, "the walk is written out for four cells each way");
     const int32_t row = frame.layout.stride;
     walk.row_above<4>(origin, row);
