@@ -3,21 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "analysis/own_stone_step.h"
 #include "analysis/point_eval.h"
 #include "board/board.h"
 
 namespace lanthor {
 namespace {
-
-// float -> int32 truncating toward zero, with out-of-range values mapped to
-// int32 minimum the way the x86 conversion instruction reports them.
-int32_t truncate_to_int32(float f) {
-    constexpr float limit = 2147483648.0f; // 2^31, exact in single precision
-    if (!(f > -limit && f < limit)) {
-        return int32_min; // also -2^31 itself, which is int32 minimum anyway
-    }
-    return static_cast<int32_t>(f);
-}
 
 bool in_window(int32_t scope, int32_t c, int32_t r, int32_t x, int32_t y) {
     if (scope > narrow_scope_limit) {
@@ -67,11 +58,7 @@ int32_t window_lines(int32_t size, int32_t centre, window_line_list& lines) {
 }
 
 int32_t add_one_and_a_half(int32_t total, int32_t value) {
-    // Both operands are multiples of one half below 2^33 in magnitude, so the
-    // double sum is exact and the only rounding is the one to float.
-    const double exact_sum =
-        static_cast<double>(static_cast<float>(total)) + 1.5 * static_cast<double>(value);
-    return truncate_to_int32(static_cast<float>(exact_sum));
+    return own_stone_step(total, value);
 }
 
 int32_t evaluate_board(const int32_t* board, int32_t size, int32_t x, int32_t y, int32_t scope,

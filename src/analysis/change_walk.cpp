@@ -66,6 +66,17 @@ constexpr std::array<uint64_t, 5> make_both_states() {
 }
 constexpr std::array<uint64_t, 5> both_states = make_both_states();
 
+// Cells five to eight after a walk's origin as wall, at their places in the
+// walk's line of both sides' states.
+constexpr uint64_t make_walls_five_to_eight() {
+    uint64_t line = 0;
+    for (int32_t i = always_read + 1; i <= 2 * always_read; ++i) {
+        line |= both_states[code_wall] << (2 * (i + 3));
+    }
+    return line;
+}
+constexpr uint64_t walls_five_to_eight = make_walls_five_to_eight();
+
 line_byte line_of(line_pack pack, int32_t direction) {
     return static_cast<line_byte>(pack >> (8 * direction));
 }
@@ -196,10 +207,22 @@ private:
                         both_states[at[-step]] << 4 | both_states[at[0]] << 6;
         int32_t reach = 0; // the cells after origin up to the first wall, at most four
         uint8_t code = code_empty;
-        for (int32_t i = 1; i <= 8; ++i) {
+        for (int32_t i = 1; i <= always_read; ++i) {
             code = code == code_wall ? code_wall : at[i * step];
-            reach += (code != code_wall && i <= always_read) ? 1 : 0;
+            reach += code != code_wall ? 1 : 0;
             line |= both_states[code] << (2 * (i + 3));
+        }
+        if (reach == always_read) {
+            // The four cells after an on-board cell lie on the board or in
+            // the wall rings: read them as they are.
+            for (int32_t i = always_read + 1; i <= 2 * always_read; ++i) {
+                line |= both_states[at[i * step]] << (2 * (i + 3));
+            }
+        } else {
+            // A wall within four: every cell after it up to four past the
+            // last on-board cell is wall too, and the views reach no
+            // farther.
+            line |= walls_five_to_eight;
         }
         for (int32_t k = 1; k <= reach; ++k) {
             const uint8_t here = at[k * step];

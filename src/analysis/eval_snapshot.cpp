@@ -6,21 +6,11 @@
 
 #include "analysis/board_eval.h"
 #include "analysis/exact_fold.h"
+#include "analysis/one_change.h"
 #include "board/wrapping.h"
 
 namespace lanthor {
 namespace {
-
-// The integer step of a cell that is not the player's stone.
-int32_t integer_step(uint8_t code, int32_t score, const eval_frame& frame) {
-    if (code == frame.opponent) {
-        return wrap_sub(0, score);
-    }
-    if (code == code_empty && score > empty_threat_threshold) {
-        return wrap_sub(0, wrap_mul(empty_threat_weight, score));
-    }
-    return 0;
-}
 
 int32_t score_of(line_pack pack, uint8_t side, const eval_frame& frame, int32_t cell) {
     return side == no_side ? 0 : point_score(pack, side, frame.bonus[cell]);
@@ -474,7 +464,7 @@ int32_t quiet_step(int32_t bonus) {
     if (code == frame.player) {
         snap.own[snap.own_count++] = cell;
     } else {
-        snap.steps[k] = integer_step(code, score, frame);
+        snap.steps[k] = integer_step(code, score, frame.opponent);
     }
 }
 
@@ -576,9 +566,14 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
 int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
                       const cell_change* changes, int32_t change_count, change_scratch& scratch) {
     int32_t count = 0;
-    if (change_count == 1 && snap.safe.x0 <= snap.safe.x1 &&
-        in_box(snap.safe, frame.layout.column(changes[0].cell),
-               frame.layout.row(changes[0].cell))) {
+    const bool viewed_change =
+        change_count == 1 && snap.safe.x0 <= snap.safe.x1 &&
+        in_box(snap.safe, frame.layout.column(changes[0].cell), frame.layout.row(changes[0].cell));
+    if (viewed_change) {
+        int32_t score = 0;
+        if (evaluate_one_change(coded, frame, snap, changes[0], scratch.touched, score)) {
+            return score;
+        }
         count = collect_one_change(coded, frame, snap.packs, snap.views, changes[0], scratch);
     } else {
         count = collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
@@ -592,11 +587,11 @@ int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_
         const int32_t score = score_of(t.pack, side_of(code, frame), frame, t.cell);
         const int32_t score_was = snap.scores[t.cell];
         t.own = code == frame.player ? 1 : 0;
-        t.value = t.own != 0 ? score : integer_step(code, score, frame);
+        t.value = t.own != 0 ? score : integer_step(code, score, frame.opponent);
         const bool own_was = was == frame.player;
-        const bool same =
-            own_was == (t.own != 0) &&
-            (own_was ? score == score_was : t.value == integer_step(was, score_was, frame));
+        const bool same = own_was == (t.own != 0) &&
+                          (own_was ? score == score_was
+                                   : t.value == integer_step(was, score_was, frame.opponent));
         if (!same) {
             scratch.touched[stops++] = t;
         }
@@ -617,7 +612,7 @@ void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapsh
         const int32_t place = frame.window_place[t.cell];
         snap.packs[t.cell] = t.pack;
         snap.scores[t.cell] = score;
-        snap.steps[place] = code == frame.player ? 0 : integer_step(code, score, frame);
+        snap.steps[place] = code == frame.player ? 0 : integer_step(code, score, frame.opponent);
         first_place = std::min(first_place, place);
         const bool own_was = code_before(t, coded, changes, change_count) == frame.player;
         if (own_was && code != frame.player) {

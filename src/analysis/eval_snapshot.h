@@ -20,6 +20,7 @@
 #include "analysis/eval_frame.h"
 #include "analysis/line_pack.h"
 #include "board/constants.h"
+#include "board/wrapping.h"
 
 namespace lanthor {
 
@@ -58,6 +59,18 @@ struct eval_snapshot {
 
 // Every cell of any board, as the box a snapshot is taken for.
 inline constexpr view_box every_cell{0, max_board_size, 0, max_board_size};
+// The step a cell that is not the player's stone adds to the evaluation:
+// minus the score of an opponent's stone, minus twice that of an empty cell
+// the opponent threatens, nothing for anything else.
+inline int32_t integer_step(uint8_t code, int32_t score, uint8_t opponent) {
+    if (code == opponent) {
+        return wrap_sub(0, score);
+    }
+    if (code == code_empty && score > empty_threat_threshold) {
+        return wrap_sub(0, wrap_mul(empty_threat_weight, score));
+    }
+    return 0;
+}
 
 // Fills `snap` for the position on `coded`. `near[c]` is the number of
 // non-zero board cells in the 5 x 5 block around c: a cell with none has

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "analysis/board_eval.h"
+#include "analysis/own_stone_step.h"
 #include "board/wrapping.h"
 
 namespace lanthor {
@@ -59,7 +59,7 @@ void finish_snapshot(const eval_frame& frame, eval_snapshot& snap) {
         const int32_t at = frame.window_place[snap.own[o]];
         total = wrap_add(total, range_sum(snap, place, at));
         snap.own_before[o] = total;
-        total = add_one_and_a_half(total, snap.scores[snap.own[o]]);
+        total = own_stone_step(total, snap.scores[snap.own[o]]);
         place = at + 1;
     }
     snap.total = wrap_add(total, range_sum(snap, place, frame.window_size));
@@ -83,32 +83,38 @@ int32_t fold_from(const eval_frame& frame, const eval_snapshot& snap, const touc
     if (stop_count == 0) {
         return snap.total;
     }
-    constexpr int32_t none = std::numeric_limits<int32_t>::max();
     int32_t o = static_cast<int32_t>(
         std::lower_bound(snap.own, snap.own + snap.own_count, stops[0].cell) - snap.own);
     int32_t total = 0;
     int32_t place = 0; // first window place not yet added
     if (o > 0) {
         const int32_t previous = snap.own[o - 1];
-        total = add_one_and_a_half(snap.own_before[o - 1], snap.scores[previous]);
+        total = own_stone_step(snap.own_before[o - 1], snap.scores[previous]);
         place = frame.window_place[previous] + 1;
     }
+    // The snapshot's own stones and the stops in cell order; the next own
+    // stone is kept at hand, so a stop with none before it costs one compare.
+    // A stop on an own stone's cell stands for it.
+    constexpr int32_t none = std::numeric_limits<int32_t>::max();
+    const auto own_cell = [&snap](int32_t k) { return k < snap.own_count ? snap.own[k] : none; };
+    int32_t next_own = own_cell(o);
     for (int32_t s = 0; s < stop_count;) {
-        const int32_t own_cell = o < snap.own_count ? snap.own[o] : none;
         const int32_t stop_cell = stops[s].cell;
-        const int32_t cell = std::min(own_cell, stop_cell);
+        const int32_t cell = std::min(next_own, stop_cell);
         const int32_t at = frame.window_place[cell];
         total = wrap_add(total, range_sum(snap, place, at));
-        if (stop_cell == cell) {
-            total = stops[s].own != 0 ? add_one_and_a_half(total, stops[s].value)
-                                      : wrap_add(total, stops[s].value);
-            ++s;
-            o += own_cell == cell ? 1 : 0;
-        } else {
-            total = add_one_and_a_half(total, snap.scores[cell]);
-            ++o;
-        }
         place = at + 1;
+        if (stop_cell != cell) {
+            total = own_stone_step(total, snap.scores[cell]);
+            next_own = own_cell(++o);
+            continue;
+        }
+        total = stops[s].own != 0 ? own_stone_step(total, stops[s].value)
+                                  : wrap_add(total, stops[s].value);
+        ++s;
+        if (next_own == cell) {
+            next_own = own_cell(++o);
+        }
     }
     if (o < snap.own_count) {
         const int32_t at = frame.window_place[snap.own[o]];
@@ -121,7 +127,7 @@ int32_t fold_from(const eval_frame& frame, const eval_snapshot& snap, const touc
     for (; o < snap.own_count; ++o) {
         const int32_t at = frame.window_place[snap.own[o]];
         total = wrap_add(total, range_sum(snap, place, at));
-        total = add_one_and_a_half(total, snap.scores[snap.own[o]]);
+        total = own_stone_step(total, snap.scores[snap.own[o]]);
         place = at + 1;
     }
     return wrap_add(total, range_sum(snap, place, frame.window_size));

@@ -191,30 +191,19 @@ line_byte scan_line(const uint8_t* coded, int32_t c, int32_t step, uint8_t playe
     return combine(read_side(line, 1, player), read_side(line, -1, player));
 }
 
-namespace {
-
-// What one line adds to a point's sums, in fields wide enough for four
-// lines: bits 0-15 the score, 16-19 threes, 20-23 fours, 24-26 fives,
-// 27-29 overlines.
-constexpr int32_t sum_threes_at = 16;
-constexpr int32_t sum_fours_at = 20;
-constexpr int32_t sum_fives_at = 24;
-constexpr int32_t sum_overlines_at = 27;
-constexpr uint32_t sum_score_mask = 0xffffU;
-constexpr uint32_t sum_count_mask = 0xfU; // threes or fours
-constexpr uint32_t sum_flag_mask = 0x7U;  // fives or overlines
 constexpr int32_t lines_per_cell = 4;
-static_assert(lines_per_cell * score_open_four <= sum_score_mask &&
-                  lines_per_cell * line_count_mask <= sum_count_mask &&
-                  lines_per_cell <= sum_flag_mask,
+static_assert(lines_per_cell * score_open_four <= line_sum_score_mask &&
+                  lines_per_cell * line_count_mask <= line_sum_count_mask &&
+                  lines_per_cell <= line_sum_flag_mask,
               "four lines' sums fit their fields");
-static_assert(sum_score_mask < (1U << sum_threes_at) &&
-                  sum_count_mask < (1U << (sum_fours_at - sum_threes_at)) &&
-                  sum_count_mask < (1U << (sum_fives_at - sum_fours_at)) &&
-                  sum_flag_mask < (1U << (sum_overlines_at - sum_fives_at)) &&
-                  sum_flag_mask < (1U << (32 - sum_overlines_at)),
+static_assert(line_sum_score_mask < (1U << line_sum_threes_at) &&
+                  line_sum_count_mask < (1U << (line_sum_fours_at - line_sum_threes_at)) &&
+                  line_sum_count_mask < (1U << (line_sum_fives_at - line_sum_fours_at)) &&
+                  line_sum_flag_mask < (1U << (line_sum_overlines_at - line_sum_fives_at)) &&
+                  line_sum_flag_mask < (1U << (32 - line_sum_overlines_at)),
               "the fields do not overlap");
 
+// What one line adds to a point's sums (see point_score).
 constexpr std::array<uint32_t, 128> make_line_sums() {
     std::array<uint32_t, 128> sums{};
     for (uint32_t line = 0; line < sums.size(); ++line) {
@@ -224,30 +213,14 @@ constexpr std::array<uint32_t, 128> make_line_sums() {
         }
         const uint32_t threes = (line >> line_threes_shift) & line_count_mask;
         const uint32_t fours = (line >> line_fours_shift) & line_count_mask;
-        sums[line] = static_cast<uint32_t>(stored_score[cls]) | threes << sum_threes_at |
-                     fours << sum_fours_at | (cls == line_class_five ? 1U : 0U) << sum_fives_at |
-                     (cls == line_class_overline ? 1U : 0U) << sum_overlines_at;
+        sums[line] = static_cast<uint32_t>(stored_score[cls]) | threes << line_sum_threes_at |
+                     fours << line_sum_fours_at |
+                     (cls == line_class_five ? 1U : 0U) << line_sum_fives_at |
+                     (cls == line_class_overline ? 1U : 0U) << line_sum_overlines_at;
     }
     return sums;
 }
-constexpr std::array<uint32_t, 128> line_sums = make_line_sums();
 
-} // namespace
-
-int32_t point_score(line_pack pack, uint8_t player, int32_t bonus) {
-    if (pack == 0) {
-        return bonus;
-    }
-    const uint32_t sums =
-        line_sums[pack & line_reading_mask] + line_sums[(pack >> 8) & line_reading_mask] +
-        line_sums[(pack >> 16) & line_reading_mask] + line_sums[(pack >> 24) & line_reading_mask];
-    const auto score = static_cast<int32_t>(sums & sum_score_mask);
-    const uint32_t threes = (sums >> sum_threes_at) & sum_count_mask;
-    const uint32_t fours = (sums >> sum_fours_at) & sum_count_mask;
-    const bool five = ((sums >> sum_fives_at) & sum_flag_mask) != 0;
-    const bool overline = ((sums >> sum_overlines_at) & sum_flag_mask) != 0;
-    return point_verdict(player == code_first, five, overline, static_cast<int32_t>(threes),
-                         static_cast<int32_t>(fours), score, bonus);
-}
+constinit const std::array<uint32_t, 128> line_sums = make_line_sums();
 
 } // namespace lanthor

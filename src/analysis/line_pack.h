@@ -25,6 +25,7 @@
 #include <array>
 #include <cstdint>
 
+#include "analysis/point_eval.h"
 #include "board/coded_board.h"
 
 namespace lanthor {
@@ -98,10 +99,37 @@ inline line_pack read_lines(const uint8_t* coded, int32_t c, const coded_layout&
     return pack;
 }
 
+// What one line reading adds to a point's sums, in fields wide enough for
+// four lines: bits 0-15 the score, 16-19 threes, 20-23 fours, 24-26 fives,
+// 27-29 overlines. Indexed by the reading (line_reading_mask).
+inline constexpr int32_t line_sum_threes_at = 16;
+inline constexpr int32_t line_sum_fours_at = 20;
+inline constexpr int32_t line_sum_fives_at = 24;
+inline constexpr int32_t line_sum_overlines_at = 27;
+inline constexpr uint32_t line_sum_score_mask = 0xffffU;
+inline constexpr uint32_t line_sum_count_mask = 0xfU; // threes or fours
+inline constexpr uint32_t line_sum_flag_mask = 0x7U;  // fives or overlines
+extern const std::array<uint32_t, 128> line_sums;
+
 // The point score for `player` from its four line readings and the cell's
 // centre bonus: a win, a foul of the first player, or the pattern scores
-// plus the bonus.
-int32_t point_score(line_pack pack, uint8_t player, int32_t bonus);
+// plus the bonus. Inline: a leaf asks for it for every line that reads
+// differently.
+inline int32_t point_score(line_pack pack, uint8_t player, int32_t bonus) {
+    if (pack == 0) {
+        return bonus;
+    }
+    const uint32_t sums =
+        line_sums[pack & line_reading_mask] + line_sums[(pack >> 8) & line_reading_mask] +
+        line_sums[(pack >> 16) & line_reading_mask] + line_sums[(pack >> 24) & line_reading_mask];
+    const auto score = static_cast<int32_t>(sums & line_sum_score_mask);
+    const uint32_t threes = (sums >> line_sum_threes_at) & line_sum_count_mask;
+    const uint32_t fours = (sums >> line_sum_fours_at) & line_sum_count_mask;
+    const bool five = ((sums >> line_sum_fives_at) & line_sum_flag_mask) != 0;
+    const bool overline = ((sums >> line_sum_overlines_at) & line_sum_flag_mask) != 0;
+    return point_verdict(player == code_first, five, overline, static_cast<int32_t>(threes),
+                         static_cast<int32_t>(fours), score, bonus);
+}
 
 inline line_pack with_line(line_pack pack, int32_t direction, line_byte line) {
     const auto shift = static_cast<uint32_t>(8 * direction);

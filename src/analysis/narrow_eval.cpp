@@ -190,18 +190,6 @@ uint64_t lines_reached(const uint8_t* coded, const eval_frame& frame, const narr
     return lines & window.lines_present;
 }
 
-// The step a cell that is not the player's stone adds to the running total,
-// with its score `score`: the board evaluation's rule.
-int32_t integer_step(uint8_t code, int32_t score, const eval_frame& frame) {
-    if (code == frame.opponent) {
-        return wrap_sub(0, score);
-    }
-    if (code == code_empty && score > empty_threat_threshold) {
-        return wrap_sub(0, wrap_mul(empty_threat_weight, score));
-    }
-    return 0;
-}
-
 uint8_t code_before(const uint8_t* coded, int32_t cell, const cell_change* changes,
                     int32_t change_count) {
     for (int32_t i = 0; i < change_count; ++i) {
@@ -237,7 +225,7 @@ bool step_now(const uint8_t* coded, const eval_frame& frame, const eval_snapshot
     }
     const int32_t score = side == no_side ? 0 : point_score(pack, side, frame.bonus[cell]);
     step.own = code == frame.player;
-    step.value = step.own ? score : integer_step(code, score, frame);
+    step.value = step.own ? score : integer_step(code, score, frame.opponent);
     const bool own_was = was == frame.player;
     return step.own != own_was || step.value != (own_was ? snap.scores[cell] : snap.steps[place]);
 }

@@ -295,6 +295,51 @@ TEST(SnapshotDifference, MatchesTheBoardEvaluation) {
     EXPECT_GT(compared, 0);
 }
 
+// Leaves one cell away from the snapshot, on boards whose lines hold runs
+// of one side's stones longer than four (broken by one empty cell or not),
+// runs against the edge and a stray value: every cell of the board given
+// every other value, for both players, against the board evaluation. The
+// views are kept on these boards, so the one-stone walk serves every change
+// it can and hands the runs on to the change walk.
+TEST(SnapshotDifference, OneCellLeavesMatchTheBoardEvaluation) {
+    const std::vector<lanthor_test::test_board> boards = {
+        lanthor_test::board_from_rows(
+            {"XXXX.XX......", ".............", "..OOOOO.O....", "......X......", "X.....X.....O",
+             "X.....X....O.", "X.....X...O..", "X.....3..O...", "X........O...", ".....XX.XXX..",
+             "..X.........O", "...X........O", "....X.X.....O"}),
+        lanthor_test::board_from_rows(
+            {"O...........X", ".O.........X.", "..O.......X..", "...O.....X...", "....O...X....",
+             ".....O.......", "......O.X....", "...XX.XO.....", "..X.....O....", ".X...OO.OO...",
+             "X............", "...........OO", "XXXXX.OOOO..X"}),
+    };
+    for (const lanthor_test::test_board& drawn : boards) {
+        for (int32_t player = 1; player <= 2; ++player) {
+            lanthor_test::evaluation_bench bench(drawn.cells, drawn.size, 0, 0, 9, player);
+            ASSERT_LE(bench.snap.safe.x0, bench.snap.safe.x1) << "no views kept";
+            for (int32_t i = 0; i < drawn.size * drawn.size; ++i) {
+                const int32_t cell = bench.layout.at(i % drawn.size, i / drawn.size);
+                for (int32_t value = 0; value <= 2; ++value) {
+                    std::vector<int32_t> board = drawn.cells;
+                    if (board[static_cast<std::size_t>(i)] == value) {
+                        continue;
+                    }
+                    board[static_cast<std::size_t>(i)] = value;
+                    const lanthor::cell_change change{cell,
+                                                      bench.coded[static_cast<std::size_t>(cell)]};
+                    std::vector<uint8_t> coded = bench.coded;
+                    coded[static_cast<std::size_t>(cell)] = lanthor::code_of(value);
+                    lanthor::change_scratch scratch = bench.scratch();
+                    ASSERT_EQ(lanthor::evaluate_from(coded.data(), bench.frame, bench.snap, &change,
+                                                     1, scratch),
+                              lanthor::evaluate_board(board.data(), drawn.size, 0, 0, 9, player))
+                        << describe({drawn.size, board}) << "player " << player << ", cell ("
+                        << i % drawn.size << ", " << i / drawn.size << ") now " << value;
+                }
+            }
+        }
+    }
+}
+
 // The shifts the fold carries through an own-stone step without replaying
 // it: every one of them must give the step's result shifted, at totals on
 // both sides of the range where single precision is exact.

@@ -1,0 +1,282 @@
+#include "analysis/one_change.h"
+
+#include <algorithm>
+#include <array>
+
+#include "analysis/exact_fold.h"
+#include "analysis/line_pack.h"
+
+namespace lanthor {
+namespace {
+
+// Four cells beside a cell as states for one side (a line view's half):
+// whether they hold only one side's stones but at most one empty cell, so
+// that a cell beyond them may read through them to the cell. The wall reads
+// as the other side's stone here, which only ever asks for a walk that then
+// finds nothing.
+constexpr std::array<bool, 256> make_may_run_on() {
+    std::array<bool, 256> table{};
+    for (uint32_t cells = 0; cells < table.size(); ++cells) {
+        int32_t empties = 0;
+        uint32_t kinds = 0; // bit s: a cell of state s
+        for (int32_t i = 0; i < 4; ++i) {
+            const uint32_t state = (cells >> (2 * i)) & 3U;
+            empties += state == 0 ? 1 : 0;
+            kinds |= 1U << state;
+        }
+        const uint32_t stones = kinds & ~1U;
+        table[cells] = empties <= 1 && (stones == 1U << 1 || stones == 1U << 2);
+    }
+    return table;
+}
+constexpr std::array<bool, 256> may_run_on = make_may_run_on();
+
+// Four cells beside a cell as states for one side (a line view's half),
+// the first `on_board` of them on the board, seen from the other side: the
+// two players' stones trade states, the wall beyond them stays blocking.
+constexpr std::array<std::array<uint8_t, 256>, 5> make_other_side_half() {
+    std::array<std::array<uint8_t, 256>, 5> table{};
+    for (uint32_t on_board = 0; on_board < table.size(); ++on_board) {
+        for (uint32_t cells = 0; cells < 256; ++cells) {
+            uint32_t turned = 0;
+            for (uint32_t i = 0; i < 4; ++i) {
+                uint32_t state = (cells >> (2 * i)) & 3U;
+                if (i < on_board && (state == 1 || state == 2)) {
+                    state = 3 - state;
+                }
+                turned |= state << (2 * i);
+            }
+            table[on_board][cells] = static_cast<uint8_t>(turned);
+        }
+    }
+    return table;
+}
+constexpr std::array<std::array<uint8_t, 256>, 5> other_side_half = make_other_side_half();
+
+constexpr int32_t view_bits = 16;
+constexpr uint32_t view_mask = 0xffffU;
+constexpr uint32_t half_view_bits = 8;
+constexpr uint32_t state_mask = 3U;
+constexpr uint32_t no_state = ~0U;
+
+// The bits of a line view that hold the cell `k` steps along the line
+// (ahead) or against it (behind).
+constexpr uint32_t field_ahead(int32_t k) {
+    return static_cast<uint32_t>(2 * (k - 1));
+}
+constexpr uint32_t field_behind(int32_t k) {
+    return half_view_bits + field_ahead(k);
+}
+
+// The per-leaf constants and the stops found so far.
+struct line_walk {
+    const uint8_t* coded;
+    const line_pack* packs;
+    const int32_t* scores;
+    const uint64_t* views;
+    const int32_t* bonus;
+    uint8_t player;
+    uint8_t opponent;
+    // By a line cell's code, the changed cell's state now for that cell's
+    // side; no_state for a cell that scores nothing (another value, the
+    // wall).
+    std::array<uint32_t, 5> now_for;
+    touched_cell* stops;
+    int32_t count;
+
+    // Cell `cell`, which reads the change `k` steps along `direction`
+    // (`step`), ahead of it or behind it. The field and the shifts are
+    // constants, so that a cell whose line reads as before costs a load of
+    // its code, view and pack, a few operations and one table lookup.
+    template <int32_t direction, int32_t k, bool ahead>
+    void visit(int32_t cell, int32_t step) {
+        constexpr uint32_t field = ahead ? field_ahead(k) : field_behind(k);
+        constexpr uint32_t view_shift = view_bits * direction;
+        constexpr uint32_t keep = view_mask & ~(state_mask << field);
+        const uint32_t now = now_for[coded[cell]];
+        if (now == no_state) {
+            return;
+        }
+        const uint32_t view =
+            (static_cast<uint32_t>(views[cell] >> view_shift) & keep) | now << field;
+        const line_pack pack = packs[cell];
+        const line_byte line = line_readings[view];
+        if (line != static_cast<line_byte>(pack >> (8 * direction))) {
+            rescore(cell, direction, step, line);
+        }
+    }
+
+    // A line cell whose line may read differently now: `line` from the
+    // table, undecided where it needs a scan.
+    void rescore(int32_t cell, int32_t direction, int32_t step, line_byte line) {
+        const uint8_t code = coded[cell];
+        const bool own = code == player;
+        const uint8_t side = own ? player : opponent;
+        const line_pack pack = packs[cell];
+        if (line == line_undecided) {
+            line = scan_line(coded, cell, step, side);
+        }
+        const line_pack now_pack = with_line(pack, direction, line);
+        if (now_pack == pack) {
+            return;
+        }
+        const int32_t score = point_score(now_pack, side, bonus[cell]);
+        const int32_t score_was = scores[cell];
+        if (score == score_was) {
+            return;
+        }
+        if (own) {
+            stops[count++] = {cell, now_pack, score, 1, 0};
+            return;
+        }
+        const int32_t value = integer_step(code, score, opponent);
+        if (value != integer_step(code, score_was, opponent)) {
+            stops[count++] = {cell, now_pack, value, 0, 0};
+        }
+    }
+
+    // The cells `k` rows above the change and `k` rows below it, each row's
+    // in index order: the up-left diagonal, the column, the up-right
+    // diagonal (the other way round below).
+    template <int32_t k>
+    void row_above(int32_t origin, int32_t row) {
+        const int32_t above = origin - k * row;
+        visit<2, k, true>(above - k, row + 1);
+        visit<1, k, true>(above, row);
+        visit<3, k, false>(above + k, 1 - row);
+    }
+    template <int32_t k>
+    void row_below(int32_t origin, int32_t row) {
+        const int32_t below = origin + k * row;
+        visit<3, k, true>(below - k, 1 - row);
+        visit<1, k, false>(below, row);
+        visit<2, k, false>(below + k, row + 1);
+    }
+};
+
+// How many cells of each line through a cell lie on the board, at most
+// four: ahead along the line's step and behind it, by direction.
+struct line_room {
+    std::array<uint32_t, 4> ahead;
+    std::array<uint32_t, 4> behind;
+};
+
+line_room room_around(int32_t x, int32_t y, int32_t size) {
+    const auto capped = [](int32_t cells) {
+        return static_cast<uint32_t>(std::min(cells, room_needed));
+    };
+    const uint32_t left = capped(x);
+    const uint32_t right = capped(size - 1 - x);
+    const uint32_t up = capped(y);
+    const uint32_t down = capped(size - 1 - y);
+    return {{right, down, std::min(right, down), std::min(right, up)},
+            {left, up, std::min(left, up), std::min(left, down)}};
+}
+
+// Whether cells more than four steps from the change along one of its
+// lines may read it. `views` are the change's own views, taken on the
+// snapshot's board: they show the four cells beside it each way. Where the
+// wall lies within four cells the way is closed, so the wall's reading as
+// the other side's stone (see may_run_on) matters only on the board.
+bool may_run_on_past_four(uint64_t views, const line_room& room) {
+    for (std::size_t d = 0; d < room.ahead.size(); ++d) {
+        const auto view = static_cast<uint32_t>(views >> (view_bits * d));
+        if ((room.ahead[d] == room_needed && may_run_on[view & 0xffU]) ||
+            (room.behind[d] == room_needed && may_run_on[(view >> half_view_bits) & 0xffU])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The changed cell's readings for the side it has gone over to, from its
+// views for the side it had (`views`).
+line_pack turned_lines(const uint8_t* coded, int32_t cell, const coded_layout& layout, uint8_t side,
+                       uint64_t views, const line_room& room) {
+    const std::array<int32_t, 4> steps = layout.steps();
+    line_pack pack = 0;
+    for (std::size_t d = 0; d < steps.size(); ++d) {
+        const auto was = static_cast<uint32_t>(views >> (view_bits * d));
+        const uint32_t view =
+            other_side_half[room.ahead[d]][was & 0xffU] |
+            uint32_t{other_side_half[room.behind[d]][(was >> half_view_bits) & 0xffU]}
+                << half_view_bits;
+        line_byte line = line_readings[view];
+        if (line == line_undecided) {
+            line = scan_line(coded, cell, steps[d], side);
+        }
+        pack |= line_pack{line} << (8 * d);
+    }
+    return pack;
+}
+
+// The changed cell itself. Its own lines do not read it, so while its side
+// stays (an empty cell taking the opponent's stone, or giving it back) its
+// readings and score stay too and only its step changes.
+void visit_change(line_walk& walk, const uint8_t* coded, const eval_frame& frame,
+                  const cell_change& change, uint64_t views, const line_room& room) {
+    const int32_t cell = change.cell;
+    const uint8_t now = coded[cell];
+    const uint8_t side = side_of(now, frame);
+    const int32_t score_was = walk.scores[cell];
+    int32_t score = score_was;
+    if (side != side_of(change.was, frame)) {
+        score = side == no_side
+                    ? 0
+                    : point_score(turned_lines(coded, cell, frame.layout, side, views, room), side,
+                                  walk.bonus[cell]);
+    }
+    const bool own = now == frame.player;
+    const bool own_was = change.was == frame.player;
+    const int32_t value = own ? score : integer_step(now, score, frame.opponent);
+    if (own == own_was &&
+        (own ? score == score_was : value == integer_step(change.was, score_was, frame.opponent))) {
+        return;
+    }
+    walk.stops[walk.count++] = {cell, 0, value, static_cast<uint8_t>(own ? 1 : 0), 1};
+}
+
+} // namespace
+
+bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
+                         const cell_change& change, touched_cell* stops, int32_t& score) {
+    const int32_t origin = change.cell;
+    const coded_layout& layout = frame.layout;
+    const int32_t x = layout.column(origin);
+    const int32_t y = layout.row(origin);
+    const uint64_t origin_views = snap.views[origin];
+    const line_room room = room_around(x, y, layout.size);
+    if (side_of(change.was, frame) == no_side || may_run_on_past_four(origin_views, room)) {
+        return false;
+    }
+    const uint8_t now = coded[origin];
+    line_walk walk{coded,        snap.packs,     snap.scores, snap.views, frame.bonus,
+                   frame.player, frame.opponent, {},          stops,      0};
+    // Empty cells and the opponent's stones are scored for the opponent.
+    const uint32_t for_opponent = cell_state[frame.opponent][now];
+    walk.now_for = {for_opponent, for_opponent, for_opponent, no_state, no_state};
+    walk.now_for[frame.player] = cell_state[frame.player][now];
+    static_assert(room_needed == 4, "the walk is written out for four cells each way");
+    const int32_t row = frame.layout.stride;
+    walk.row_above<4>(origin, row);
+    walk.row_above<3>(origin, row);
+    walk.row_above<2>(origin, row);
+    walk.row_above<1>(origin, row);
+    walk.visit<0, 4, true>(origin - 4, 1);
+    walk.visit<0, 3, true>(origin - 3, 1);
+    walk.visit<0, 2, true>(origin - 2, 1);
+    walk.visit<0, 1, true>(origin - 1, 1);
+    visit_change(walk, coded, frame, change, origin_views, room);
+    walk.visit<0, 1, false>(origin + 1, 1);
+    walk.visit<0, 2, false>(origin + 2, 1);
+    walk.visit<0, 3, false>(origin + 3, 1);
+    walk.visit<0, 4, false>(origin + 4, 1);
+    walk.row_below<1>(origin, row);
+    walk.row_below<2>(origin, row);
+    walk.row_below<3>(origin, row);
+    walk.row_below<4>(origin, row);
+    score = fold_from(frame, snap, stops, walk.count);
+    return true;
+}
+
+} // namespace lanthor
