@@ -104,6 +104,7 @@ coded_scratch carve(scratch_cursor& cursor, int32_t size) {
     carve_snapshot(cursor, cells, board_cells, p.trailing_snapshot);
     p.coded = cursor.take<uint8_t>(cells);
     p.near = cursor.take<uint8_t>(cells);
+    p.trailing_codes = cursor.take<uint8_t>(cells);
 #if defined(LANTHOR_SELF_CHECK)
     p.checks.board = cursor.take<int32_t>(board_cells);
     p.checks.stones = cursor.take<int32_t>(board_cells);
@@ -191,56 +192,76 @@ void coded_position::find_root_candidates() {
     }
 }
 
-// Stones placed since the root only take candidates away (the cells they
-// fill) and add the empty cells of their own 5 x 5 blocks, so the first
-// candidate is the first root candidate still empty or the first empty cell
-// of such a block, whichever comes first, and the last lies no further than
-// the last root candidate or the end of such a block.
-cell_span coded_position::candidate_span() const {
-    int32_t first = first_root_candidate_left();
-    int32_t last =
-        root_candidate_count_ > 0 ? memory_.root_candidates[root_candidate_count_ - 1] : -1;
-    const int32_t reach = candidate_reach * layout_.stride + candidate_reach;
-    const int32_t edge = layout_.size - 1;
-    for (int32_t i = 0; i < path_.count; ++i) {
-        const int32_t stone = path_.stones[static_cast<std::size_t>(i)].cell;
-        last = std::max(last, stone + reach);
-        if (stone - reach >= first) {
-            continue;
+// A stone placed takes one candidate away (its cell) and adds the empty
+// cells of its 5 x 5 block. So the first candidate after it is the first
+// empty cell of the block before the parent's first candidate, or failing
+// that the parent's first candidate itself; unless the stone filled that
+// one, when it is the next candidate after the stone. The last bound grows
+// to the end of the block.
+cell_span coded_position::candidate_span() {
+    const auto depth = static_cast<std::size_t>(path_.count);
+    int32_t first = std::numeric_limits<int32_t>::max();
+    int32_t last = -1;
+    if (depth == 0) {
+        if (root_candidate_count_ > 0) {
+            first = memory_.root_candidates[0];
+            last = memory_.root_candidates[root_candidate_count_ - 1];
         }
-        // The block's cells on the board, row by row, up to the first found.
-        const int32_t x = layout_.column(stone);
-        const int32_t y = layout_.row(stone);
-        const int32_t x0 = std::max(x - candidate_reach, 0);
-        const int32_t width = std::min(x + candidate_reach, edge) - x0;
-        const int32_t y1 = std::min(y + candidate_reach, edge);
-        for (int32_t r = std::max(y - candidate_reach, 0); r <= y1; ++r) {
-            const int32_t row = layout_.at(x0, r);
-            if (row >= first) {
-                break;
-            }
-            for (int32_t c = row; c <= row + width && c < first; ++c) {
-                if (memory_.coded[c] == code_empty) {
-                    first = c;
-                }
-            }
+    } else {
+        const int32_t stone = path_.stones[depth - 1].cell;
+        last =
+            std::max(lasts_[depth - 1], stone + candidate_reach * layout_.stride + candidate_reach);
+        first = first_in_block_before(stone, firsts_[depth - 1]);
+        if (first == stone) {
+            first = first_after(stone, last);
         }
     }
+    firsts_[depth] = first;
+    lasts_[depth] = last;
 #if defined(LANTHOR_SELF_CHECK)
     check_candidates({first, last});
 #endif
     return {first, last};
 }
 
-// The first root candidate that no stone placed since the root fills, or
-// int32 maximum.
-int32_t coded_position::first_root_candidate_left() const {
-    for (int32_t i = 0; i < root_candidate_count_; ++i) {
-        if (memory_.coded[memory_.root_candidates[i]] == code_empty) {
-            return memory_.root_candidates[i];
+// The first candidate after `stone`, the first candidate just placed. The
+// cells right of it in its row are in its block: the first of them that is
+// empty comes before any other candidate.
+int32_t coded_position::first_after(int32_t stone, int32_t last) {
+    const int32_t right = std::min(layout_.column(stone) + candidate_reach, layout_.size - 1);
+    for (int32_t c = stone + 1, end = stone + right - layout_.column(stone); c <= end; ++c) {
+        if (memory_.coded[c] == code_empty) {
+            return c;
         }
     }
-    return std::numeric_limits<int32_t>::max();
+    count_path_near();
+    return scan_from(stone + 1, last);
+}
+
+// The first empty cell of the block around `stone` that comes before
+// `bound`, or `bound` when there is none.
+int32_t coded_position::first_in_block_before(int32_t stone, int32_t bound) const {
+    if (stone - candidate_reach * layout_.stride - candidate_reach >= bound) {
+        return bound;
+    }
+    const int32_t edge = layout_.size - 1;
+    const int32_t x = layout_.column(stone);
+    const int32_t y = layout_.row(stone);
+    const int32_t x0 = std::max(x - candidate_reach, 0);
+    const int32_t width = std::min(x + candidate_reach, edge) - x0;
+    const int32_t y1 = std::min(y + candidate_reach, edge);
+    for (int32_t r = std::max(y - candidate_reach, 0); r <= y1; ++r) {
+        const int32_t row = layout_.at(x0, r);
+        for (int32_t c = row; c <= row + width; ++c) {
+            if (c >= bound) {
+                return bound;
+            }
+            if (memory_.coded[c] == code_empty) {
+                return c;
+            }
+        }
+    }
+    return bound;
 }
 
 // A leaf is scored from the snapshot it differs from least. When two leaves
@@ -250,20 +271,20 @@ int32_t coded_position::first_root_candidate_left() const {
 int32_t coded_position::evaluate() {
     ++evaluations_;
     change_list changes{};
-    const int32_t from_root = path_.count;
-    int32_t from_trailing =
-        trailing_valid_ ? differences(trailing_stones_, path_, changes) : max_changes;
-    if (std::min(from_root, from_trailing) >= 2 && have_previous_leaf_) {
+    int32_t n = trailing_valid_ ? trailing_changes(changes) : max_changes;
+    if (std::min(path_.count, n) >= 2 && have_previous_leaf_) {
         const stone_set shared = common_stones(previous_leaf_, path_);
         if (path_.count - shared.count == 1) {
             move_trailing_snapshot(shared);
-            from_trailing = differences(trailing_stones_, path_, changes);
+            n = trailing_changes(changes);
         }
     }
     previous_leaf_ = path_;
     have_previous_leaf_ = true;
-    const bool trailing = from_trailing < from_root;
-    const int32_t n = trailing ? from_trailing : differences(stone_set{}, path_, changes);
+    const bool trailing = n < path_.count;
+    if (!trailing) {
+        n = root_changes(changes);
+    }
     const eval_snapshot& from = trailing ? memory_.trailing_snapshot : memory_.root_snapshot;
     const int32_t score =
         evaluate_from(memory_.coded, frame_, from, changes.data(), n, memory_.changes);
@@ -271,6 +292,36 @@ int32_t coded_position::evaluate() {
     check_leaf(score, changes, n, trailing ? "trailing snapshot" : "root snapshot");
 #endif
     return score;
+}
+
+// Where the board differs from the trailing snapshot's: its stones that the
+// path lifted or recoloured, and the path's stones it lacks. The map of its
+// stones saves matching every stone against every other.
+int32_t coded_position::trailing_changes(change_list& out) const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < trailing_stones_.count; ++i) {
+        const placed_stone& t = trailing_stones_.stones[static_cast<std::size_t>(i)];
+        if (memory_.coded[t.cell] == code_empty) {
+            out[static_cast<std::size_t>(n++)] = {t.cell, t.code};
+        }
+    }
+    for (int32_t i = 0; i < path_.count; ++i) {
+        const placed_stone& s = path_.stones[static_cast<std::size_t>(i)];
+        const uint8_t was = memory_.trailing_codes[s.cell];
+        if (was != s.code) {
+            out[static_cast<std::size_t>(n++)] = {s.cell, was};
+        }
+    }
+    return n;
+}
+
+// Where the board differs from the root's: the path's cells, empty there.
+int32_t coded_position::root_changes(change_list& out) const {
+    for (int32_t i = 0; i < path_.count; ++i) {
+        out[static_cast<std::size_t>(i)] = {path_.stones[static_cast<std::size_t>(i)].cell,
+                                            code_empty};
+    }
+    return path_.count;
 }
 
 void coded_position::copy_root_snapshot() {
@@ -328,6 +379,18 @@ void coded_position::move_trailing_snapshot(const stone_set& target) {
     }
     advance_snapshot(memory_.coded, frame_, memory_.trailing_snapshot, changes.data(), n,
                      memory_.changes);
+    if (trailing_valid_) {
+        for (int32_t i = 0; i < trailing_stones_.count; ++i) {
+            memory_.trailing_codes[trailing_stones_.stones[static_cast<std::size_t>(i)].cell] =
+                code_empty;
+        }
+    } else {
+        fill_by_rows(memory_.trailing_codes, layout_.cells, code_empty, layout_);
+    }
+    for (int32_t i = 0; i < target.count; ++i) {
+        const placed_stone& s = target.stones[static_cast<std::size_t>(i)];
+        memory_.trailing_codes[s.cell] = s.code;
+    }
     trailing_stones_ = target;
     trailing_valid_ = true;
     for (int32_t i = 0; i < lifted.count; ++i) {
@@ -348,7 +411,7 @@ checked_position coded_position::checked() const {
 
 // Every candidate the node will try, as the loop of search_tree.h walks the
 // span (the board is the same at each step: the children restore it).
-void coded_position::check_candidates(const cell_span& span) const {
+void coded_position::check_candidates(const cell_span& span) {
     int32_t n = 0;
     for (int32_t c = candidate_from(span.first, span.last); c <= span.last;
          c = candidate_from(c + 1, span.last)) {
