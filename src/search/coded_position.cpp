@@ -11,6 +11,8 @@ namespace lanthor {
 namespace {
 
 constexpr auto max_changes = static_cast<int32_t>(std::tuple_size_v<change_list>);
+// A stone's block reaches into the wall, never past it.
+static_assert(wall_width >= candidate_reach);
 // Boards up to this edge are scanned whole for their root candidates:
 // keeping the stones' box would cost more than it saves.
 constexpr int32_t small_board = 32;
@@ -225,11 +227,11 @@ cell_span coded_position::candidate_span() {
 }
 
 // The first candidate after `stone`, the first candidate just placed. The
-// cells right of it in its row are in its block: the first of them that is
-// empty comes before any other candidate.
+// two cells right of it are in its block: the first of them that is empty
+// comes before any other candidate. They need no clipping: the wall is
+// never empty and at least candidate_reach wide.
 int32_t coded_position::first_after(int32_t stone, int32_t last) {
-    const int32_t right = std::min(layout_.column(stone) + candidate_reach, layout_.size - 1);
-    for (int32_t c = stone + 1, end = stone + right - layout_.column(stone); c <= end; ++c) {
+    for (int32_t c = stone + 1; c <= stone + candidate_reach; ++c) {
         if (memory_.coded[c] == code_empty) {
             return c;
         }
@@ -239,7 +241,9 @@ int32_t coded_position::first_after(int32_t stone, int32_t last) {
 }
 
 // The first empty cell of the block around `stone` that comes before
-// `bound`, or `bound` when there is none.
+// `bound`, or `bound` when there is none. Near the edge the block is
+// clipped to the board: a stone's block on the first rows would otherwise
+// read two rows of wall.
 int32_t coded_position::first_in_block_before(int32_t stone, int32_t bound) const {
     if (stone - candidate_reach * layout_.stride - candidate_reach >= bound) {
         return bound;
@@ -270,7 +274,7 @@ int32_t coded_position::first_in_block_before(int32_t stone, int32_t bound) cons
 // share, so the leaves after them differ from it in one stone too.
 int32_t coded_position::evaluate() {
     ++evaluations_;
-    change_list changes{};
+    change_list changes; // only the first n are read
     int32_t n = trailing_valid_ ? trailing_changes(changes) : max_changes;
     if (std::min(path_.count, n) >= 2 && have_previous_leaf_) {
         const stone_set shared = common_stones(previous_leaf_, path_);
