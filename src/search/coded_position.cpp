@@ -122,6 +122,32 @@ coded_scratch carve_from(void* scratch, int32_t size) {
     return carve(cursor, size);
 }
 
+// Calls f(c) for every stone of the board row that starts at coded cell
+// `start`. Most of a large board is empty: eight empty cells are one word
+// equal to zero (code_empty is 0), whatever the byte order.
+template <typename F>
+void for_each_stone(const uint8_t* coded, int32_t start, int32_t size, F&& f) {
+    static_assert(code_empty == 0);
+    const int32_t end = start + size;
+    int32_t c = start;
+    for (; c + 8 <= end; c += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, coded + c, sizeof word);
+        if (word != 0) {
+            for (int32_t k = c; k < c + 8; ++k) {
+                if (coded[k] != code_empty) {
+                    f(k);
+                }
+            }
+        }
+    }
+    for (; c < end; ++c) {
+        if (coded[c] != code_empty) {
+            f(c);
+        }
+    }
+}
+
 } // namespace
 
 std::size_t coded_position::scratch_bytes(int32_t size) {
@@ -157,11 +183,8 @@ void coded_position::find_root_candidates() {
     int32_t y1 = size - 1;
     if (size <= small_board) {
         for (int32_t r = 0; r < size; ++r) {
-            for (int32_t c = layout_.at(0, r), end = c + size; c < end; ++c) {
-                if (memory_.coded[c] != code_empty) {
-                    count_near(c, 1);
-                }
-            }
+            for_each_stone(memory_.coded, layout_.at(0, r), size,
+                           [&](int32_t c) { count_near(c, 1); });
         }
     } else {
         x0 = size;
@@ -170,15 +193,13 @@ void coded_position::find_root_candidates() {
         y1 = -1;
         for (int32_t r = 0; r < size; ++r) {
             const int32_t start = layout_.at(0, r);
-            for (int32_t c = start, end = c + size; c < end; ++c) {
-                if (memory_.coded[c] != code_empty) {
-                    count_near(c, 1);
-                    x0 = std::min(x0, c - start);
-                    x1 = std::max(x1, c - start);
-                    y0 = std::min(y0, r);
-                    y1 = r;
-                }
-            }
+            for_each_stone(memory_.coded, start, size, [&](int32_t c) {
+                count_near(c, 1);
+                x0 = std::min(x0, c - start);
+                x1 = std::max(x1, c - start);
+                y0 = std::min(y0, r);
+                y1 = r;
+            });
         }
         x0 = std::max(x0 - candidate_reach, 0);
         x1 = std::min(x1 + candidate_reach, size - 1);
