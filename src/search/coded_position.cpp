@@ -213,6 +213,9 @@ void coded_position::find_root_candidates() {
             }
         }
     }
+    // A stop for the root loop's walk: a board with a stone has fewer
+    // candidates than cells, so there is room.
+    memory_.root_candidates[root_candidate_count_] = std::numeric_limits<int32_t>::max();
 }
 
 // A stone placed takes one candidate away (its cell) and adds the empty
@@ -244,6 +247,9 @@ cell_span coded_position::candidate_span() {
 #if defined(LANTHOR_SELF_CHECK)
     check_candidates({first, last});
 #endif
+    if (depth == 0) {
+        root_cursor_ = 0; // the self-check may have walked the list
+    }
     return {first, last};
 }
 

@@ -94,6 +94,9 @@ public:
         if (from == firsts_[static_cast<std::size_t>(path_.count)]) {
             return from;
         }
+        if (path_.count == 0) {
+            return next_root_candidate(from);
+        }
         count_path_near();
         return scan_from(from, last);
     }
@@ -120,6 +123,15 @@ public:
 private:
     bool candidate(int32_t cell) const {
         return memory_.coded[cell] == code_empty && memory_.near[cell] != 0;
+    }
+
+    // The root's candidates are its list, asked for in order by the root
+    // loop after its candidate_span; past the last one stands int32 maximum.
+    int32_t next_root_candidate(int32_t from) {
+        while (memory_.root_candidates[root_cursor_] < from) {
+            ++root_cursor_;
+        }
+        return memory_.root_candidates[root_cursor_];
     }
 
     int32_t scan_from(int32_t from, int32_t last) const {
@@ -175,6 +187,7 @@ private:
     [[maybe_unused]] int32_t scope_;
     coded_scratch memory_;
     int32_t root_candidate_count_ = 0;
+    int32_t root_cursor_ = 0; // where the root loop's walk of the list stands
     eval_frame frame_{};
     stone_set trailing_stones_; // the trailing snapshot's position, once valid
     bool trailing_valid_ = false;
