@@ -2,9 +2,10 @@
 //
 // The host's board is encoded once (board/coded_board.h). Beside it the
 // position keeps, for every cell, the number of non-empty cells in its 5 x 5
-// block, so that a candidate is one byte test; the root board's candidates in
-// index order, so that a node's candidates are found from them and from the
-// blocks of the stones placed since the root; and two scored positions
+// block, so that a candidate is one byte test (the stones placed since the
+// root join those counts only when a node looks past its first candidate);
+// the root board's candidates in index order, which the root loop walks and
+// from whose first every node's first candidate follows; and two scored positions
 // (analysis/eval_snapshot.h): the root board, and a trailing snapshot that
 // follows the search to where its leaves keep coming back, so that a leaf is
 // scored from the changes of one to four stones. Its answers are those of
