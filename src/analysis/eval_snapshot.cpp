@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "analysis/board_eval.h"
 #include "analysis/exact_fold.h"
@@ -57,7 +58,138 @@ void sort_by_cell(touched_cell* cells, int32_t count) {
     }
 }
 
-void sum_from(const eval_frame& frame, eval_snapshot& snap, int32_t first_place) {
+// The sums of d^2 for d from 0 to t (none for t < 0), and from lo to hi.
+int64_t squares_to(int64_t t) {
+    return t < 0 ? 0 : t * (t + 1) * (2 * t + 1) / 6;
+}
+
+int64_t squares_between(int64_t lo, int64_t hi) {
+    if (lo >= 0) {
+        return squares_to(hi) - squares_to(lo - 1);
+    }
+    if (hi <= 0) {
+        return squares_to(-lo) - squares_to(-hi - 1);
+    }
+    return squares_to(-lo) + squares_to(hi);
+}
+
+int64_t square_root_down(int64_t v) {
+    auto r = static_cast<int64_t>(std::sqrt(static_cast<double>(v)));
+    while (r * r > v) {
+        --r;
+    }
+    while ((r + 1) * (r + 1) <= v) {
+        ++r;
+    }
+    return r;
+}
+
+// The centre bonus of a coded board's cell never wraps: 5 (h^2 + h^2) fits.
+static_assert(int64_t{centre_bonus_weight} * 2 * (max_coded_size / 2) * (max_coded_size / 2) <
+                  int64_t{1} << 31,
+              "the centre bonus of a coded board fits in 32 bits");
+static_assert(empty_threat_threshold >= 0 && centre_bonus_weight > 0,
+              "a threatened quiet cell is one near enough to the centre");
+
+// The integer steps of the quiet cells x0 to x1 of row y, added up with
+// wrapping: each is worth its centre bonus 5 (h^2 - (x - h)^2 - (y - h)^2)
+// to the opponent and steps by minus twice that where it is above the
+// threshold, which it is on one stretch of the row around x = h (the bonus
+// falls away from h on both sides). In 64 bits, exactly, and reduced to
+// 32 at the end, as adding up the wrapped steps one by one would give.
+uint32_t quiet_steps(int32_t size, int32_t y, int32_t x0, int32_t x1) {
+    const int64_t h = size / 2;
+    const int64_t row = h * h - (y - h) * (y - h);
+    // bonus > threshold just when row - (x - h)^2 is at least this.
+    constexpr int64_t least = empty_threat_threshold / centre_bonus_weight + 1;
+    if (row < least || x0 > x1) {
+        return 0;
+    }
+    const int64_t reach = square_root_down(row - least);
+    const int64_t lo = std::max<int64_t>(x0, h - reach);
+    const int64_t hi = std::min<int64_t>(x1, h + reach);
+    if (lo > hi) {
+        return 0;
+    }
+    const int64_t units = (hi - lo + 1) * row - squares_between(lo - h, hi - h);
+    return static_cast<uint32_t>(-int64_t{empty_threat_weight} * centre_bonus_weight * units);
+}
+
+// Whether the snapshot keeps every window cell one by one.
+bool keeps_every_cell(const eval_frame& frame, const eval_snapshot& snap) {
+    const view_box& r = snap.reached;
+    const int32_t edge = frame.layout.size - 1;
+    return r.x0 == 0 && r.x1 == edge && r.y0 == 0 && r.y1 == edge;
+}
+
+// The sums of a snapshot that keeps the cells of `reached` only: the quiet
+// stretches between the box's rows in closed form.
+void sum_reached(const eval_frame& frame, eval_snapshot& snap) {
+    const view_box& r = snap.reached;
+    const int32_t size = frame.layout.size;
+    const int32_t edge = size - 1;
+    uint32_t run = 0;
+    snap.sums[0] = 0;
+    if (r.x0 > r.x1) {
+        for (int32_t y = 0; y < size; ++y) {
+            run += quiet_steps(size, y, 0, edge);
+        }
+        snap.sums[frame.window_size] = run;
+        return;
+    }
+    for (int32_t y = 0; y < r.y0; ++y) {
+        run += quiet_steps(size, y, 0, edge);
+    }
+    run += quiet_steps(size, r.y0, 0, r.x0 - 1);
+    for (int32_t y = r.y0; y <= r.y1; ++y) {
+        int32_t k = y * size + r.x0;
+        snap.sums[k] = run;
+        for (const int32_t end = y * size + r.x1 + 1; k < end; ++k) {
+            run += static_cast<uint32_t>(snap.steps[k]);
+            snap.sums[k + 1] = run;
+        }
+        run += quiet_steps(size, y, r.x1 + 1, edge);
+        run += y < r.y1 ? quiet_steps(size, y + 1, 0, r.x0 - 1) : 0;
+    }
+    for (int32_t y = r.y1 + 1; y < size; ++y) {
+        run += quiet_steps(size, y, 0, edge);
+    }
+    snap.sums[frame.window_size] = run;
+}
+
+// sum_from on a snapshot that keeps the cells of `reached` only. Outside
+// the box the steps never change, so the stretch from one row of the box to
+// the next adds what it added before.
+void sum_reached_from(const eval_frame& frame, eval_snapshot& snap, int32_t first_place) {
+    if (first_place >= frame.window_size) {
+        return;
+    }
+    const view_box& r = snap.reached;
+    const int32_t size = frame.layout.size;
+    uint32_t run = snap.sums[first_place];
+    int32_t k = first_place;
+    for (int32_t y = first_place / size; y <= r.y1; ++y) {
+        const int32_t end = y * size + r.x1 + 1;
+        const int32_t next = y < r.y1 ? (y + 1) * size + r.x0 : frame.window_size;
+        const uint32_t between = snap.sums[next] - snap.sums[end];
+        for (; k < end; ++k) {
+            run += static_cast<uint32_t>(snap.steps[k]);
+            snap.sums[k + 1] = run;
+        }
+        run += between;
+        snap.sums[next] = run;
+        k = next;
+    }
+}
+
+// The sums again from `first_place` (a place of a cell the snapshot keeps,
+// or the window's size) on.
+[[gnu::always_inline]] inline void sum_from(const eval_frame& frame, eval_snapshot& snap,
+                                            int32_t first_place) {
+    if (!keeps_every_cell(frame, snap)) {
+        sum_reached_from(frame, snap, first_place);
+        return;
+    }
     uint32_t run = snap.sums[first_place];
     for (int32_t k = first_place; k < frame.window_size; ++k) {
         run += static_cast<uint32_t>(snap.steps[k]);
@@ -111,6 +243,106 @@ uint64_t views_of(const uint8_t* coded, int32_t cell, const coded_layout& layout
     return views;
 }
 
+// The four cells ahead of a cell and the four behind it as both players see
+// them, in one word: byte 0 the cells ahead as the first player sees them
+// (the nearest in the low bits), byte 1 the cells behind, bytes 2 and 3 the
+// same for the second player. A player's line view is then one half of the
+// word. A code's states (cell_state) enter as the farthest cell ahead, or
+// as the nearest cell behind.
+constexpr std::array<uint32_t, 5> make_states(int32_t shift) {
+    std::array<uint32_t, 5> table{};
+    for (std::size_t code = 0; code < table.size(); ++code) {
+        table[code] = uint32_t{cell_state[code_first][code]} << shift |
+                      uint32_t{cell_state[code_second][code]} << (shift + 16);
+    }
+    return table;
+}
+constexpr std::array<uint32_t, 5> farthest_ahead = make_states(6);
+constexpr std::array<uint32_t, 5> nearest_behind = make_states(8);
+
+// Adds to `views` the line views along `step` (direction `direction`) of
+// `count` cells, from `first` on, each `step` after the one before. The four
+// cells ahead and the four behind slide along the line with the cell, so
+// each cell costs one new cell read instead of eight.
+void slide_views(const uint8_t* coded, int32_t first, int32_t count, int32_t step,
+                 int32_t direction, uint8_t player, uint64_t* views) {
+    constexpr uint32_t keep_ahead = 0x003f003fU;  // the farthest cell ahead gone
+    constexpr uint32_t keep_behind = 0xfc00fc00U; // the nearest cell behind free
+    const auto shift = static_cast<uint32_t>(16 * direction);
+    // A cell of the player's reads the player's half; an empty cell or the
+    // opponent's, the opponent's half; a cell of another value, nothing.
+    const uint32_t player_half = player == code_first ? 0 : 16;
+    const uint32_t opponent_half = 16 - player_half;
+    const auto step_by = static_cast<std::ptrdiff_t>(step);
+    const uint8_t* at = coded + first;
+    uint32_t lines = 0;
+    for (int32_t k = 1; k <= room_needed; ++k) {
+        lines = (lines >> 2 & keep_ahead) | (lines << 2 & keep_behind) |
+                farthest_ahead[at[k * step_by]] |
+                nearest_behind[at[(k - room_needed - 1) * step_by]];
+    }
+    uint64_t* out = views + first;
+    for (int32_t i = 1;; ++i, at += step_by, out += step_by) {
+        const uint8_t code = *at;
+        const uint32_t half = code == player ? player_half : opponent_half;
+        const uint32_t view = code == code_other ? 0 : (lines >> half) & 0xffffU;
+        *out |= uint64_t{view} << shift;
+        if (i == count) {
+            return;
+        }
+        lines = (lines >> 2 & keep_ahead) | (lines << 2 & keep_behind) | nearest_behind[code] |
+                farthest_ahead[at[(room_needed + 1) * step_by]];
+    }
+}
+
+// The views of every cell of box `v` (0 for a cell of another value): each
+// line through the box slid along once, in each direction.
+void fill_views(const uint8_t* coded, const eval_frame& frame, const view_box& v, uint64_t* views) {
+    const coded_layout& layout = frame.layout;
+    const std::array<int32_t, 4> steps = layout.steps();
+    const int32_t width = v.x1 - v.x0 + 1;
+    const int32_t height = v.y1 - v.y0 + 1;
+    for (int32_t y = v.y0; y <= v.y1; ++y) {
+        std::fill(views + layout.at(v.x0, y), views + layout.at(v.x1, y) + 1, uint64_t{0});
+    }
+    for (int32_t y = v.y0; y <= v.y1; ++y) {
+        slide_views(coded, layout.at(v.x0, y), width, steps[0], 0, frame.player, views);
+    }
+    for (int32_t x = v.x0; x <= v.x1; ++x) {
+        slide_views(coded, layout.at(x, v.y0), height, steps[1], 1, frame.player, views);
+    }
+    // The diagonals start on the box's top row or left column (x and y
+    // growing), or on its bottom row or left column (x growing, y falling).
+    for (int32_t x = v.x0; x <= v.x1; ++x) {
+        const int32_t count = std::min(v.x1 - x, height - 1) + 1;
+        slide_views(coded, layout.at(x, v.y0), count, steps[2], 2, frame.player, views);
+        slide_views(coded, layout.at(x, v.y1), count, steps[3], 3, frame.player, views);
+    }
+    for (int32_t y = v.y0 + 1; y <= v.y1; ++y) {
+        const int32_t count = std::min(width - 1, v.y1 - y) + 1;
+        slide_views(coded, layout.at(v.x0, y), count, steps[2], 2, frame.player, views);
+    }
+    for (int32_t y = v.y0; y < v.y1; ++y) {
+        const int32_t count = std::min(width - 1, y - v.y0) + 1;
+        slide_views(coded, layout.at(v.x0, y), count, steps[3], 3, frame.player, views);
+    }
+}
+
+// The four line readings of `cell` for `side` from its views.
+line_pack lines_of_views(const uint8_t* coded, int32_t cell, const coded_layout& layout,
+                         uint8_t side, uint64_t views) {
+    const std::array<int32_t, 4> steps = layout.steps();
+    line_pack pack = 0;
+    for (std::size_t d = 0; d < steps.size(); ++d) {
+        line_byte line = line_readings[static_cast<uint32_t>(views >> (16 * d)) & 0xffffU];
+        if (line == line_undecided) {
+            line = scan_line(coded, cell, steps[d], side);
+        }
+        pack |= line_pack{line} << (8 * d);
+    }
+    return pack;
+}
+
 // The views of the box around `near_box` (the cells near a stone), and the
 // box a change may be walked from them in; none when the box is large for
 // the number of root candidates.
@@ -130,13 +362,7 @@ void take_views(const uint8_t* coded, const eval_frame& frame, const view_box& n
     // A side at the board's edge needs no margin: past it lies the wall.
     snap.safe = {v.x0 == 0 ? 0 : v.x0 + room_needed, v.x1 == edge ? edge : v.x1 - room_needed,
                  v.y0 == 0 ? 0 : v.y0 + room_needed, v.y1 == edge ? edge : v.y1 - room_needed};
-    for (int32_t y = v.y0; y <= v.y1; ++y) {
-        for (int32_t cell = frame.layout.at(v.x0, y), end = frame.layout.at(v.x1, y); cell <= end;
-             ++cell) {
-            const uint8_t side = side_of(coded[cell], frame);
-            snap.views[cell] = side == no_side ? 0 : views_of(coded, cell, frame.layout, side);
-        }
-    }
+    fill_views(coded, frame, v, snap.views);
 }
 
 // The views the changes alter: their own, and those of the cells within four
@@ -179,53 +405,170 @@ void advance_views(const uint8_t* coded, const eval_frame& frame, eval_snapshot&
     }
 }
 
+// The box of the cells near a stone, and how many of them are empty.
+struct near_cells {
+    view_box box;
+    int32_t candidates;
+};
+
+near_cells find_near_cells(const uint8_t* coded, const uint8_t* near, const coded_layout& layout,
+                           const view_box& r) {
+    near_cells seen{{layout.size, -1, layout.size, -1}, 0};
+    const int32_t width = r.x1 - r.x0 + 1;
+    for (int32_t y = r.y0; y <= r.y1; ++y) {
+        const uint8_t* row_near = near + layout.at(r.x0, y);
+        const uint8_t* row_code = coded + layout.at(r.x0, y);
+        uint8_t any = 0;
+        int32_t empty_near = 0;
+        for (int32_t i = 0; i < width; ++i) {
+            any |= row_near[i];
+            empty_near += (row_near[i] != 0) & (row_code[i] == code_empty);
+        }
+        if (any == 0) {
+            continue;
+        }
+        int32_t first = 0;
+        while (row_near[first] == 0) {
+            ++first;
+        }
+        int32_t last = width - 1;
+        while (row_near[last] == 0) {
+            --last;
+        }
+        const view_box& b = seen.box;
+        seen.box = {std::min(b.x0, r.x0 + first), std::max(b.x1, r.x0 + last), std::min(b.y0, y),
+                    y};
+        seen.candidates += empty_near;
+    }
+    return seen;
+}
+
+// The step of an empty cell with quiet lines, worth its centre bonus to the
+// opponent: integer_step without a branch on the code, for wide loops.
+int32_t quiet_step(int32_t bonus) {
+    return bonus > empty_threat_threshold
+               ? static_cast<int32_t>(0U - static_cast<uint32_t>(empty_threat_weight) *
+                                               static_cast<uint32_t>(bonus))
+               : 0;
+}
+
+// The snapshot's entries for window cell `cell` at place `k`, one with a
+// stone in its 5 x 5 block; its readings from its views where `from_views`.
+[[gnu::always_inline]] inline void take_near_cell(const uint8_t* coded, const eval_frame& frame,
+                                                  eval_snapshot& snap, int32_t k, int32_t cell,
+                                                  bool from_views) {
+    const uint8_t code = coded[cell];
+    const uint8_t side = side_of(code, frame);
+    line_pack pack = 0;
+    if (side != no_side) {
+        // Where the views are kept, every cell near a stone has them.
+        pack = from_views ? lines_of_views(coded, cell, frame.layout, side, snap.views[cell])
+                          : read_lines(coded, cell, frame.layout, side);
+    }
+    const int32_t score = score_of(pack, side, frame, cell);
+    snap.packs[cell] = pack;
+    snap.scores[cell] = score;
+    snap.steps[k] = 0;
+    if (code == frame.player) {
+        snap.own[snap.own_count++] = cell;
+    } else {
+        snap.steps[k] = integer_step(code, score, frame);
+    }
+}
+
+// Columns x0 to x1 of row y of a whole-board window, every cell a quiet one
+// (empty, with no stone in its 5 x 5 block): a straight loop the compiler
+// makes wide.
+void take_quiet_run(const eval_frame& frame, eval_snapshot& snap, int32_t y, int32_t x0,
+                    int32_t x1) {
+    const int32_t cell0 = frame.layout.at(0, y);
+    line_pack* packs = snap.packs + cell0;
+    int32_t* scores = snap.scores + cell0;
+    int32_t* steps = snap.steps + y * frame.layout.size;
+    const int32_t* bonus = frame.bonus + cell0;
+    for (int32_t x = x0; x <= x1; ++x) {
+        packs[x] = 0;
+        scores[x] = bonus[x];
+        steps[x] = quiet_step(bonus[x]);
+    }
+}
+
+// Columns x0 to x1 of row y of a whole-board window; the cells near a stone
+// lie in `near_box`, and outside it the row is quiet.
+void take_row(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
+              eval_snapshot& snap, int32_t y, int32_t x0, int32_t x1, const view_box& near_box,
+              bool from_views) {
+    if (y < near_box.y0 || y > near_box.y1) {
+        take_quiet_run(frame, snap, y, x0, x1);
+        return;
+    }
+    const int32_t from = std::max(x0, near_box.x0);
+    const int32_t to = std::min(x1, near_box.x1);
+    take_quiet_run(frame, snap, y, x0, from - 1);
+    const int32_t cell0 = frame.layout.at(0, y);
+    const int32_t place0 = y * frame.layout.size;
+    for (int32_t x = from; x <= to; ++x) {
+        const int32_t cell = cell0 + x;
+        if (near[cell] != 0) {
+            take_near_cell(coded, frame, snap, place0 + x, cell, from_views);
+        } else {
+            snap.packs[cell] = 0;
+            snap.scores[cell] = frame.bonus[cell];
+            snap.steps[place0 + x] = quiet_step(frame.bonus[cell]);
+        }
+    }
+    take_quiet_run(frame, snap, y, to + 1, x1);
+}
+
+view_box clipped(const view_box& b, int32_t size) {
+    if (b.x0 > b.x1 || b.y0 > b.y1) {
+        return {0, -1, 0, -1};
+    }
+    return {std::max(b.x0, 0), std::min(b.x1, size - 1), std::max(b.y0, 0),
+            std::min(b.y1, size - 1)};
+}
+
 } // namespace
 
 void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
-                   eval_snapshot& snap) {
+                   eval_snapshot& snap, const view_box& reached) {
+    const int32_t size = frame.layout.size;
     snap.own_count = 0;
-    const bool keeps_views = snap.views != nullptr && whole_board(frame);
-    view_box near_box{frame.layout.size, -1, frame.layout.size, -1};
-    int32_t candidates = 0;
-    for (int32_t k = 0; k < frame.window_size; ++k) {
-        const int32_t cell = frame.window_cells[k];
-        const uint8_t code = coded[cell];
-        if (near[cell] == 0) {
-            // An empty cell with no stone in its 5 x 5 block: quiet lines,
-            // worth its centre bonus to the opponent.
-            const int32_t bonus = frame.bonus[cell];
-            snap.packs[cell] = 0;
-            snap.scores[cell] = bonus;
-            snap.steps[k] = integer_step(code_empty, bonus, frame);
-            continue;
-        }
-        if (keeps_views) {
-            candidates += code == code_empty ? 1 : 0;
-            const int32_t x = frame.layout.column(cell);
-            const int32_t y = frame.layout.row(cell);
-            near_box = {std::min(near_box.x0, x), std::max(near_box.x1, x),
-                        std::min(near_box.y0, y), std::max(near_box.y1, y)};
-        }
-        const uint8_t side = side_of(code, frame);
-        const line_pack pack = side != no_side ? read_lines(coded, cell, frame.layout, side) : 0;
-        const int32_t score = score_of(pack, side, frame, cell);
-        snap.packs[cell] = pack;
-        snap.scores[cell] = score;
-        snap.steps[k] = 0;
-        if (code == frame.player) {
-            snap.own[snap.own_count++] = cell;
-        } else {
-            snap.steps[k] = integer_step(code, score, frame);
-        }
-    }
-    snap.sums[0] = 0;
-    sum_from(frame, snap, 0);
-    finish_snapshot(frame, snap);
+    snap.reached = whole_board(frame) ? clipped(reached, size) : view_box{0, size - 1, 0, size - 1};
     snap.viewed = {0, -1, 0, -1};
     snap.safe = {0, -1, 0, -1};
-    if (keeps_views && near_box.x0 <= near_box.x1) {
-        take_views(coded, frame, near_box, candidates, snap);
+    const view_box& r = snap.reached;
+    if (!whole_board(frame)) {
+        for (int32_t k = 0; k < frame.window_size; ++k) {
+            const int32_t cell = frame.window_cells[k];
+            if (near[cell] != 0) {
+                take_near_cell(coded, frame, snap, k, cell, false);
+            } else {
+                snap.packs[cell] = 0;
+                snap.scores[cell] = frame.bonus[cell];
+                snap.steps[k] = quiet_step(frame.bonus[cell]);
+            }
+        }
+        snap.sums[0] = 0;
+        sum_from(frame, snap, 0);
+        finish_snapshot(frame, snap);
+        return;
     }
+    const near_cells seen = find_near_cells(coded, near, frame.layout, r);
+    if (snap.views != nullptr && seen.box.x0 <= seen.box.x1) {
+        take_views(coded, frame, seen.box, seen.candidates, snap);
+    }
+    const bool from_views = snap.viewed.x0 <= snap.viewed.x1;
+    for (int32_t y = r.y0; y <= r.y1; ++y) {
+        take_row(coded, near, frame, snap, y, r.x0, r.x1, seen.box, from_views);
+    }
+    if (keeps_every_cell(frame, snap)) {
+        snap.sums[0] = 0;
+        sum_from(frame, snap, 0);
+    } else {
+        sum_reached(frame, snap);
+    }
+    finish_snapshot(frame, snap);
 }
 
 int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,

@@ -19,11 +19,15 @@
 #include "analysis/change_walk.h"
 #include "analysis/eval_frame.h"
 #include "analysis/line_pack.h"
+#include "board/constants.h"
 
 namespace lanthor {
 
 // A scored position. `packs` and `scores` are indexed by coded cell,
-// `steps` and `sums` by window place.
+// `steps` and `sums` by window place. On a whole-board window they hold only
+// the cells of `reached` (and `sums` the places one past each, 0 and the
+// window's size as well): outside it every cell is empty with no stone in
+// its 5 x 5 block, and its steps come in sums of whole stretches.
 struct eval_snapshot {
     line_pack* packs; // line readings for the cell's side (0 outside the window)
     int32_t* scores;  // point score for the cell's side
@@ -47,13 +51,23 @@ struct eval_snapshot {
     uint64_t* views;
     view_box viewed;
     view_box safe;
+    // The board cells the snapshot keeps one by one (see above): the whole
+    // board, or on a whole-board window the box it was taken for.
+    view_box reached;
 };
+
+// Every cell of any board, as the box a snapshot is taken for.
+inline constexpr view_box every_cell{0, max_board_size, 0, max_board_size};
 
 // Fills `snap` for the position on `coded`. `near[c]` is the number of
 // non-zero board cells in the 5 x 5 block around c: a cell with none has
-// quiet lines for both sides.
+// quiet lines for both sides. `reached` (board coordinates, clipped to the
+// board) holds every cell that a later change, or a cell whose readings it
+// alters, may be: the non-empty cells widened by at least candidate_reach,
+// and every changed cell given to evaluate_from or advance_snapshot with
+// the reach of its lines; outside it the snapshot keeps no cell.
 void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
-                   eval_snapshot& snap);
+                   eval_snapshot& snap, const view_box& reached = every_cell);
 
 // The evaluation of the position on `coded`, which differs from the
 // snapshot's position exactly in `changes`.

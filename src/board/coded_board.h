@@ -59,8 +59,11 @@ constexpr coded_layout make_layout(int32_t size) {
 }
 
 constexpr uint8_t code_of(int32_t value) {
-    // 0, 1 and 2 are their own codes; everything else is code_other.
-    return static_cast<uint32_t>(value) <= code_second ? static_cast<uint8_t>(value) : code_other;
+    // 0, 1 and 2 are their own codes; everything else is code_other: as
+    // unsigned, the smaller of the value and code_other, which a loop over a
+    // row turns into one wide minimum.
+    const auto v = static_cast<uint32_t>(value);
+    return static_cast<uint8_t>(v < code_other ? v : code_other);
 }
 
 // Sets `count` values from `first` to `value`, one coded row at a time: a
@@ -76,24 +79,75 @@ void fill_by_rows(T* first, int32_t count, T value, const coded_layout& layout) 
     }
 }
 
-// Fills `coded` (layout.cells bytes) from the host's board.
-inline void encode_board(const int32_t* board, const coded_layout& layout, uint8_t* coded) {
+// A box of board cells, [x0, x1] x [y0, y1], that holds every non-empty
+// cell; x0 > x1 when there is none.
+struct stone_box {
+    int32_t x0;
+    int32_t x1;
+    int32_t y0;
+    int32_t y1;
+
+    bool empty() const { return x0 > x1; }
+};
+
+// Boards up to this edge are given whole as their stones' box: finding a
+// tighter one would cost more than it saves.
+inline constexpr int32_t small_board = 32;
+
+// Fills `coded` (layout.cells bytes) from the host's board and returns the
+// smallest box of its stones (on a small board, the whole board). Each row
+// is tested for stones and coded in straight loops the compiler makes wide
+// (an empty row is only cleared); only a row with a stone is looked at cell
+// by cell, from both ends.
+inline stone_box encode_board(const int32_t* board, const coded_layout& layout, uint8_t* coded) {
+    // In locals: the byte stores below could otherwise alias the layout.
+    const int32_t size = layout.size;
+    const int32_t cells = layout.cells;
     const int32_t wall_rows = wall_width * layout.stride;
     for (int32_t c = 0; c < wall_rows; ++c) {
         coded[c] = code_wall;
-        coded[layout.cells - 1 - c] = code_wall;
+        coded[cells - wall_rows + c] = code_wall;
     }
-    for (int32_t y = 0; y < layout.size; ++y) {
-        const int32_t* row = board + static_cast<std::ptrdiff_t>(y) * layout.size;
+    const bool small = size <= small_board;
+    stone_box box = small ? stone_box{0, size - 1, 0, size - 1} : stone_box{size, -1, size, -1};
+    for (int32_t y = 0; y < size; ++y) {
+        const int32_t* row = board + static_cast<std::ptrdiff_t>(y) * size;
         uint8_t* out = coded + layout.at(0, y);
         for (int32_t i = 1; i <= wall_width; ++i) {
             out[-i] = code_wall;
-            out[layout.size - 1 + i] = code_wall;
+            out[size - 1 + i] = code_wall;
         }
-        for (int32_t x = 0; x < layout.size; ++x) {
+        if (small) {
+            for (int32_t x = 0; x < size; ++x) {
+                out[x] = code_of(row[x]);
+            }
+            continue;
+        }
+        int32_t any = 0;
+        for (int32_t x = 0; x < size; ++x) {
+            any |= row[x];
+        }
+        if (any == 0) {
+            for (int32_t x = 0; x < size; ++x) {
+                out[x] = code_empty;
+            }
+            continue;
+        }
+        for (int32_t x = 0; x < size; ++x) {
             out[x] = code_of(row[x]);
         }
+        int32_t first = 0;
+        while (out[first] == code_empty) {
+            ++first;
+        }
+        int32_t last = size - 1;
+        while (out[last] == code_empty) {
+            --last;
+        }
+        box = {first < box.x0 ? first : box.x0, last > box.x1 ? last : box.x1,
+               box.y0 < y ? box.y0 : y, y};
     }
+    return box;
 }
 
 } // namespace lanthor

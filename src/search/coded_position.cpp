@@ -13,9 +13,11 @@ namespace {
 constexpr auto max_changes = static_cast<int32_t>(std::tuple_size_v<change_list>);
 // A stone's block reaches into the wall, never past it.
 static_assert(wall_width >= candidate_reach);
-// Boards up to this edge are scanned whole for their root candidates:
-// keeping the stones' box would cost more than it saves.
-constexpr int32_t small_board = 32;
+// How far from the root's stones a leaf's changes reach: each stone of a
+// line lies within candidate_reach of a stone before it, and a change
+// alters the readings of cells up to room_needed away along its lines (or
+// farther only along a run of stones, whose next cell lies nearer).
+constexpr int32_t change_reach = max_path * candidate_reach + room_needed;
 
 // The cells where the board with `from` placed differs from the board with
 // `to` placed, with their codes under `from`. Placed cells are empty on the
@@ -160,53 +162,40 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
                                int32_t scope, int32_t player, void* scratch)
     : layout_(make_layout(size)), player_(code_of(player)), opponent_(code_of(opponent_of(player))),
       x_(x), y_(y), scope_(scope), memory_(carve_from(scratch, size)) {
-    encode_board(board, layout_, memory_.coded);
-    find_root_candidates();
+    const stone_box stones = encode_board(board, layout_, memory_.coded);
+    find_root_candidates(stones);
     frame_ = make_eval_frame(layout_, x, y, scope, player,
                              {memory_.window_cells, memory_.window_place, memory_.bonus});
     clear_change_slots(frame_, memory_.changes);
-    take_snapshot(memory_.coded, memory_.near, frame_, memory_.root_snapshot);
+    const view_box reached = stones.empty()
+                                 ? view_box{0, -1, 0, -1}
+                                 : view_box{stones.x0 - change_reach, stones.x1 + change_reach,
+                                            stones.y0 - change_reach, stones.y1 + change_reach};
+    take_snapshot(memory_.coded, memory_.near, frame_, memory_.root_snapshot, reached);
 #if defined(LANTHOR_SELF_CHECK)
     start_self_check(memory_.coded, layout_, memory_.checks);
 #endif
 }
 
-// The near counts of the root board, and its candidates in index order.
-// Candidates lie within candidate_reach of a stone, so on a large board only
-// the box of the stones widened by that much is looked at for them.
-void coded_position::find_root_candidates() {
-    const int32_t size = layout_.size;
+// The near counts of the root board, and its candidates in index order:
+// only the box of the stones is looked at for them, widened by
+// candidate_reach for the candidates.
+void coded_position::find_root_candidates(const stone_box& stones) {
     fill_by_rows(memory_.near, layout_.cells, uint8_t{0}, layout_);
-    int32_t x0 = 0;
-    int32_t x1 = size - 1;
-    int32_t y0 = 0;
-    int32_t y1 = size - 1;
-    if (size <= small_board) {
-        for (int32_t r = 0; r < size; ++r) {
-            for_each_stone(memory_.coded, layout_.at(0, r), size,
-                           [&](int32_t c) { count_near(c, 1); });
-        }
-    } else {
-        x0 = size;
-        x1 = -1;
-        y0 = size;
-        y1 = -1;
-        for (int32_t r = 0; r < size; ++r) {
-            const int32_t start = layout_.at(0, r);
-            for_each_stone(memory_.coded, start, size, [&](int32_t c) {
-                count_near(c, 1);
-                x0 = std::min(x0, c - start);
-                x1 = std::max(x1, c - start);
-                y0 = std::min(y0, r);
-                y1 = r;
-            });
-        }
-        x0 = std::max(x0 - candidate_reach, 0);
-        x1 = std::min(x1 + candidate_reach, size - 1);
-        y0 = std::max(y0 - candidate_reach, 0);
-        y1 = std::min(y1 + candidate_reach, size - 1);
+    if (stones.empty()) {
+        memory_.root_candidates[0] = std::numeric_limits<int32_t>::max();
+        return;
     }
-    for (int32_t r = y0; r <= y1; ++r) {
+    const int32_t width = stones.x1 - stones.x0 + 1;
+    for (int32_t r = stones.y0; r <= stones.y1; ++r) {
+        for_each_stone(memory_.coded, layout_.at(stones.x0, r), width,
+                       [&](int32_t c) { count_near(c, 1); });
+    }
+    const int32_t edge = layout_.size - 1;
+    const int32_t x0 = std::max(stones.x0 - candidate_reach, 0);
+    const int32_t x1 = std::min(stones.x1 + candidate_reach, edge);
+    const int32_t y1 = std::min(stones.y1 + candidate_reach, edge);
+    for (int32_t r = std::max(stones.y0 - candidate_reach, 0); r <= y1; ++r) {
         for (int32_t c = layout_.at(x0, r), end = layout_.at(x1, r); c <= end; ++c) {
             if (candidate(c)) {
                 memory_.root_candidates[root_candidate_count_++] = c;
@@ -388,6 +377,7 @@ void coded_position::copy_root_snapshot() {
     std::memcpy(trailing.shift_high, root.shift_high, own_bytes);
     trailing.own_count = root.own_count;
     trailing.total = root.total;
+    trailing.reached = root.reached;
     trailing.viewed = root.viewed;
     trailing.safe = root.safe;
 }

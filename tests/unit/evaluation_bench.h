@@ -37,8 +37,10 @@ struct evaluation_bench {
     lanthor::eval_frame frame{};
     lanthor::eval_snapshot snap{};
 
+    // `reached` as take_snapshot takes it: the cells later changes may reach.
     evaluation_bench(const std::vector<int32_t>& board, int32_t size, int32_t x, int32_t y,
-                     int32_t scope, int32_t player)
+                     int32_t scope, int32_t player,
+                     const lanthor::view_box& reached = lanthor::every_cell)
         : layout(lanthor::make_layout(size)) {
         const auto cells = static_cast<std::size_t>(layout.cells);
         coded.resize(cells);
@@ -75,9 +77,10 @@ struct evaluation_bench {
                 0,
                 views.data(),
                 {},
+                {},
                 {}};
         count_near();
-        lanthor::take_snapshot(coded.data(), near.data(), frame, snap);
+        lanthor::take_snapshot(coded.data(), near.data(), frame, snap, reached);
     }
 
     evaluation_bench(const evaluation_bench&) = delete;

@@ -319,6 +319,87 @@ TEST(SnapshotDifference, MovedSnapshotMatchesAFreshOne) {
     }
 }
 
+// A snapshot that keeps only the cells the stones' lines of the search can
+// reach, with the quiet rest in closed form: its total, a leaf scored from
+// it and from it moved, each against the board evaluation. The boards reach
+// the coded limit, where the wrapping sum of the quiet cells' steps passes
+// 2^32 many times, with stones at corners and edges, boxes that touch every
+// edge or span the board, and both parities of the edge.
+struct placed {
+    int32_t x;
+    int32_t y;
+    int32_t value;
+};
+
+struct reach_case {
+    const char* name;
+    int32_t size;
+    std::vector<placed> stones;
+};
+
+const std::vector<reach_case> reach_cases = {
+    {"corner_1024", 1024, {{0, 0, 1}, {1, 1, 2}, {2, 0, 1}}},
+    {"centre_1023", 1023, {{511, 511, 1}, {512, 511, 2}, {511, 513, 1}, {514, 514, 2}}},
+    {"edge_1024", 1024, {{1023, 600, 2}, {1022, 601, 1}, {1021, 602, 1}}},
+    {"off_centre_1000", 1000, {{300, 700, 1}, {301, 701, 1}, {302, 702, 1}}},
+    {"every_edge_61", 61, {{0, 30, 1}, {60, 31, 2}, {30, 0, 1}, {31, 60, 2}}},
+    {"centre_20", 20, {{3, 3, 1}}},
+    {"corner_21", 21, {{20, 0, 2}}},
+    {"centre_100", 100, {{50, 50, 1}, {49, 50, 2}, {50, 48, 2}}},
+    {"across_201", 201, {{0, 100, 1}, {200, 101, 2}}},
+    {"down_201", 201, {{100, 0, 1}, {101, 200, 2}}},
+};
+
+class SnapshotOverTheReach : public testing::TestWithParam<reach_case> {};
+
+TEST_P(SnapshotOverTheReach, ScoresAsTheBoardEvaluation) {
+    const reach_case& c = GetParam();
+    const auto at = [&](int32_t x, int32_t y) { return static_cast<std::size_t>(x + y * c.size); };
+    std::vector<int32_t> board(static_cast<std::size_t>(c.size) * static_cast<std::size_t>(c.size));
+    lanthor::view_box stones{c.size, -1, c.size, -1};
+    for (const placed& s : c.stones) {
+        board[at(s.x, s.y)] = s.value;
+        stones = {std::min(stones.x0, s.x), std::max(stones.x1, s.x), std::min(stones.y0, s.y),
+                  std::max(stones.y1, s.y)};
+    }
+    // As far as a line of the search reaches from the stones.
+    constexpr int32_t reach = 12;
+    const lanthor::view_box reached{stones.x0 - reach, stones.x1 + reach, stones.y0 - reach,
+                                    stones.y1 + reach};
+    // Two changes near the first stone, on the board: a stone placed beside
+    // it, then the stone itself taken away.
+    const placed& first = c.stones.front();
+    const int32_t nx = first.x + 2 < c.size ? first.x + 2 : first.x - 2;
+    const std::array<placed, 2> changes = {placed{nx, first.y, 3 - first.value},
+                                           placed{first.x, first.y, 0}};
+    for (const int32_t player : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "player " << player);
+        std::vector<int32_t> now = board;
+        lanthor_test::evaluation_bench bench(now, c.size, 0, 0, 9, player, reached);
+        ASSERT_EQ(bench.snap.total, lanthor::evaluate_board(now.data(), c.size, 0, 0, 9, player));
+        for (const placed& change : changes) {
+            SCOPED_TRACE(testing::Message() << "change (" << change.x << ", " << change.y << ")");
+            const int32_t cell = bench.layout.at(change.x, change.y);
+            const lanthor::cell_change was{cell, bench.coded[static_cast<std::size_t>(cell)]};
+            now[at(change.x, change.y)] = change.value;
+            bench.coded[static_cast<std::size_t>(cell)] = lanthor::code_of(change.value);
+            const int32_t expected = lanthor::evaluate_board(now.data(), c.size, 0, 0, 9, player);
+            lanthor::change_scratch scratch = bench.scratch();
+            ASSERT_EQ(lanthor::evaluate_from(bench.coded.data(), bench.frame, bench.snap, &was, 1,
+                                             scratch),
+                      expected);
+            lanthor::advance_snapshot(bench.coded.data(), bench.frame, bench.snap, &was, 1,
+                                      scratch);
+            ASSERT_EQ(bench.snap.total, expected);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, SnapshotOverTheReach, testing::ValuesIn(reach_cases),
+                         [](const testing::TestParamInfo<reach_case>& param) {
+                             return std::string(param.param.name);
+                         });
+
 struct move_choice {
     lanthor::root_scores root;
     std::vector<int32_t> ties;
