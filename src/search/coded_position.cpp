@@ -150,6 +150,46 @@ void for_each_stone(const uint8_t* coded, int32_t start, int32_t size, F&& f) {
     }
 }
 
+// A block copy up to this size is wide moves, a longer one a string move
+// of a step a byte; and a copy a row costs about as much as this many bytes
+// more of a block.
+constexpr std::size_t short_copy_bytes = 8192;
+constexpr std::size_t row_copy_bytes = 256;
+
+// Copies `rows` rows of `width` entries, `stride` apart, from entry `first`:
+// in one block (what lies between the rows comes along unread) while it is
+// short and the rows nearly meet, else a row at a time, so that a large
+// board's empty rest is not copied. (The test bounds the rows, not the
+// block: a copy of a length known to be short is made inline, a word at a
+// time.)
+template <typename T>
+void copy_box(T* to, const T* from, int32_t first, int32_t rows, int32_t width, int32_t stride) {
+    const auto gap = static_cast<std::size_t>(std::max(stride - width, 0));
+    const auto span = static_cast<std::size_t>(rows) * static_cast<std::size_t>(stride);
+    if (span * sizeof(T) <= short_copy_bytes && gap * sizeof(T) <= row_copy_bytes) {
+        const std::size_t block = span - static_cast<std::size_t>(stride - width);
+        std::memcpy(to + first, from + first, block * sizeof(T));
+        return;
+    }
+    for (int32_t k = first, row = 0; row < rows; ++row, k += stride) {
+        std::memcpy(to + k, from + k, static_cast<std::size_t>(width) * sizeof(T));
+    }
+}
+
+// The own stones' fold, the total and the boxes.
+void copy_fold(const eval_snapshot& from, eval_snapshot& to) {
+    const auto own_bytes = static_cast<std::size_t>(from.own_count) * sizeof(int32_t);
+    std::memcpy(to.own, from.own, own_bytes);
+    std::memcpy(to.own_before, from.own_before, own_bytes);
+    std::memcpy(to.shift_low, from.shift_low, own_bytes);
+    std::memcpy(to.shift_high, from.shift_high, own_bytes);
+    to.own_count = from.own_count;
+    to.total = from.total;
+    to.reached = from.reached;
+    to.viewed = from.viewed;
+    to.safe = from.safe;
+}
+
 } // namespace
 
 std::size_t coded_position::scratch_bytes(int32_t size) {
@@ -195,6 +235,9 @@ void coded_position::find_root_candidates(const stone_box& stones) {
     const int32_t x0 = std::max(stones.x0 - candidate_reach, 0);
     const int32_t x1 = std::min(stones.x1 + candidate_reach, edge);
     const int32_t y1 = std::min(stones.y1 + candidate_reach, edge);
+    constexpr int32_t path_reach = max_path * candidate_reach;
+    path_box_ = {std::max(stones.x0 - path_reach, 0), std::min(stones.x1 + path_reach, edge),
+                 std::max(stones.y0 - path_reach, 0), std::min(stones.y1 + path_reach, edge)};
     for (int32_t r = std::max(stones.y0 - candidate_reach, 0); r <= y1; ++r) {
         for (int32_t c = layout_.at(x0, r), end = layout_.at(x1, r); c <= end; ++c) {
             if (candidate(c)) {
@@ -348,38 +391,59 @@ void coded_position::copy_root_snapshot() {
     const eval_snapshot& root = memory_.root_snapshot;
     eval_snapshot& trailing = memory_.trailing_snapshot;
     const auto places = static_cast<std::size_t>(frame_.window_size);
-    if (frame_.window_size > max_window_lines * max_window_lines) {
-        // The whole board: one block from its first cell to its last (the
-        // wall cells between the rows come along unread).
-        const int32_t first = memory_.window_cells[0];
-        const auto span = static_cast<std::size_t>(memory_.window_cells[places - 1] - first + 1);
-        std::memcpy(trailing.packs + first, root.packs + first, span * sizeof(line_pack));
-        std::memcpy(trailing.scores + first, root.scores + first, span * sizeof(int32_t));
-        if (root.viewed.x0 <= root.viewed.x1) {
-            const int32_t from = layout_.at(root.viewed.x0, root.viewed.y0);
-            const auto viewed =
-                static_cast<std::size_t>(layout_.at(root.viewed.x1, root.viewed.y1) - from + 1);
-            std::memcpy(trailing.views + from, root.views + from, viewed * sizeof(uint64_t));
-        }
-    } else {
+    copy_fold(root, trailing);
+    if (frame_.window_size <= max_window_lines * max_window_lines) {
         for (std::size_t k = 0; k < places; ++k) {
             const int32_t cell = memory_.window_cells[k];
             trailing.packs[cell] = root.packs[cell];
             trailing.scores[cell] = root.scores[cell];
         }
+        std::memcpy(trailing.steps, root.steps, places * sizeof(int32_t));
+        std::memcpy(trailing.sums, root.sums, (places + 1) * sizeof(uint32_t));
+        return;
     }
-    std::memcpy(trailing.steps, root.steps, places * sizeof(int32_t));
-    std::memcpy(trailing.sums, root.sums, (places + 1) * sizeof(uint32_t));
-    const auto own_bytes = static_cast<std::size_t>(root.own_count) * sizeof(int32_t);
-    std::memcpy(trailing.own, root.own, own_bytes);
-    std::memcpy(trailing.own_before, root.own_before, own_bytes);
-    std::memcpy(trailing.shift_low, root.shift_low, own_bytes);
-    std::memcpy(trailing.shift_high, root.shift_high, own_bytes);
-    trailing.own_count = root.own_count;
-    trailing.total = root.total;
-    trailing.reached = root.reached;
-    trailing.viewed = root.viewed;
-    trailing.safe = root.safe;
+    // The whole board, whose place of a cell is its row times the size plus
+    // its column. The root keeps the cells of its reached box (their sums,
+    // one past each, the first and the last) and the views of their box: on
+    // a large board little of it.
+    const view_box& r = root.reached;
+    if (r.x0 <= r.x1) {
+        const int32_t size = layout_.size;
+        const int32_t rows = r.y1 - r.y0 + 1;
+        const int32_t width = r.x1 - r.x0 + 1;
+        const int32_t cell = layout_.at(r.x0, r.y0);
+        const int32_t place = r.y0 * size + r.x0;
+        copy_box(trailing.packs, root.packs, cell, rows, width, layout_.stride);
+        copy_box(trailing.scores, root.scores, cell, rows, width, layout_.stride);
+        copy_box(trailing.steps, root.steps, place, rows, width, size);
+        copy_box(trailing.sums, root.sums, place, rows, width + 1, size);
+    }
+    trailing.sums[0] = root.sums[0];
+    trailing.sums[places] = root.sums[places];
+    const view_box& v = root.viewed;
+    if (v.x0 <= v.x1) {
+        copy_box(trailing.views, root.views, layout_.at(v.x0, v.y0), v.y1 - v.y0 + 1,
+                 v.x1 - v.x0 + 1, layout_.stride);
+    }
+}
+
+// Sets the cells of `box` in `map` to code_empty: in one stretch of whole
+// rows where the box spans the board (a small board, most often), else a
+// row at a time, leaving the rest of a large board alone.
+void coded_position::clear_rows(uint8_t* map, const view_box& box) const {
+    if (box.x0 > box.x1) {
+        return;
+    }
+    const int32_t first = layout_.at(box.x0, box.y0);
+    const int32_t last = layout_.at(box.x1, box.y1);
+    if (box.x0 == 0 && box.x1 == layout_.size - 1) {
+        fill_by_rows(map + first, last - first + 1, code_empty, layout_);
+        return;
+    }
+    const auto width = static_cast<std::size_t>(box.x1 - box.x0 + 1);
+    for (int32_t c = first; c <= last; c += layout_.stride) {
+        std::memset(map + c, code_empty, width);
+    }
 }
 
 void coded_position::move_trailing_snapshot(const stone_set& target) {
@@ -406,7 +470,8 @@ void coded_position::move_trailing_snapshot(const stone_set& target) {
                 code_empty;
         }
     } else {
-        fill_by_rows(memory_.trailing_codes, layout_.cells, code_empty, layout_);
+        // Only the path's cells are ever read.
+        clear_rows(memory_.trailing_codes, path_box_);
     }
     for (int32_t i = 0; i < target.count; ++i) {
         const placed_stone& s = target.stones[static_cast<std::size_t>(i)];

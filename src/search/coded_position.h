@@ -172,6 +172,7 @@ private:
     int32_t trailing_changes(change_list& out) const;
     int32_t root_changes(change_list& out) const;
     void move_trailing_snapshot(const stone_set& target);
+    void clear_rows(uint8_t* map, const view_box& box) const;
     void copy_root_snapshot();
     // The self-check's hooks (LANTHOR_SELF_CHECK builds only).
     checked_position checked() const;
@@ -188,7 +189,8 @@ private:
     [[maybe_unused]] int32_t scope_;
     coded_scratch memory_;
     int32_t root_candidate_count_ = 0;
-    int32_t root_cursor_ = 0; // where the root loop's walk of the list stands
+    int32_t root_cursor_ = 0;         // where the root loop's walk of the list stands
+    view_box path_box_{0, -1, 0, -1}; // where the path's stones can be
     eval_frame frame_{};
     stone_set trailing_stones_; // the trailing snapshot's position, once valid
     bool trailing_valid_ = false;
