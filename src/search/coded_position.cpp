@@ -11,6 +11,8 @@ namespace lanthor {
 namespace {
 
 constexpr auto max_changes = static_cast<int32_t>(std::tuple_size_v<change_list>);
+// A stone's block reaches into the wall, never past it.
+static_assert(wall_width >= candidate_reach);
 // How far from the root's stones a leaf's changes reach: each stone of a
 // line lies within candidate_reach of a stone before it, and a change
 // alters the readings of cells up to room_needed away along its lines (or
@@ -106,6 +108,7 @@ coded_scratch carve(scratch_cursor& cursor, int32_t size) {
     carve_snapshot(cursor, cells, board_cells, p.trailing_snapshot);
     p.coded = cursor.take<uint8_t>(cells);
     p.near = cursor.take<uint8_t>(cells);
+    p.trailing_codes = cursor.take<uint8_t>(cells);
 #if defined(LANTHOR_SELF_CHECK)
     p.checks.board = cursor.take<int32_t>(board_cells);
     p.checks.stones = cursor.take<int32_t>(board_cells);
@@ -119,6 +122,72 @@ coded_scratch carve(scratch_cursor& cursor, int32_t size) {
 coded_scratch carve_from(void* scratch, int32_t size) {
     scratch_cursor cursor(scratch);
     return carve(cursor, size);
+}
+
+// Calls f(c) for every stone of the board row that starts at coded cell
+// `start`. Most of a large board is empty: eight empty cells are one word
+// equal to zero (code_empty is 0), whatever the byte order.
+template <typename F>
+void for_each_stone(const uint8_t* coded, int32_t start, int32_t size, F&& f) {
+    static_assert(code_empty == 0);
+    const int32_t end = start + size;
+    int32_t c = start;
+    for (; c + 8 <= end; c += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, coded + c, sizeof word);
+        if (word != 0) {
+            for (int32_t k = c; k < c + 8; ++k) {
+                if (coded[k] != code_empty) {
+                    f(k);
+                }
+            }
+        }
+    }
+    for (; c < end; ++c) {
+        if (coded[c] != code_empty) {
+            f(c);
+        }
+    }
+}
+
+// A block copy up to this size is wide moves, a longer one a string move
+// of a step a byte; and a copy a row costs about as much as this many bytes
+// more of a block.
+constexpr std::size_t short_copy_bytes = 8192;
+constexpr std::size_t row_copy_bytes = 256;
+
+// Copies `rows` rows of `width` entries, `stride` apart, from entry `first`:
+// in one block (what lies between the rows comes along unread) while it is
+// short and the rows nearly meet, else a row at a time, so that a large
+// board's empty rest is not copied. (The test bounds the rows, not the
+// block: a copy of a length known to be short is made inline, a word at a
+// time.)
+template <typename T>
+void copy_box(T* to, const T* from, int32_t first, int32_t rows, int32_t width, int32_t stride) {
+    const auto gap = static_cast<std::size_t>(std::max(stride - width, 0));
+    const auto span = static_cast<std::size_t>(rows) * static_cast<std::size_t>(stride);
+    if (span * sizeof(T) <= short_copy_bytes && gap * sizeof(T) <= row_copy_bytes) {
+        const std::size_t block = span - static_cast<std::size_t>(stride - width);
+        std::memcpy(to + first, from + first, block * sizeof(T));
+        return;
+    }
+    for (int32_t k = first, row = 0; row < rows; ++row, k += stride) {
+        std::memcpy(to + k, from + k, static_cast<std::size_t>(width) * sizeof(T));
+    }
+}
+
+// The own stones' fold, the total and the boxes.
+void copy_fold(const eval_snapshot& from, eval_snapshot& to) {
+    const auto own_bytes = static_cast<std::size_t>(from.own_count) * sizeof(int32_t);
+    std::memcpy(to.own, from.own, own_bytes);
+    std::memcpy(to.own_before, from.own_before, own_bytes);
+    std::memcpy(to.shift_low, from.shift_low, own_bytes);
+    std::memcpy(to.shift_high, from.shift_high, own_bytes);
+    to.own_count = from.own_count;
+    to.total = from.total;
+    to.reached = from.reached;
+    to.viewed = from.viewed;
+    to.safe = from.safe;
 }
 
 } // namespace
@@ -155,19 +224,21 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
 void coded_position::find_root_candidates(const stone_box& stones) {
     fill_by_rows(memory_.near, layout_.cells, uint8_t{0}, layout_);
     if (stones.empty()) {
+        memory_.root_candidates[0] = std::numeric_limits<int32_t>::max();
         return;
     }
+    const int32_t width = stones.x1 - stones.x0 + 1;
     for (int32_t r = stones.y0; r <= stones.y1; ++r) {
-        for (int32_t c = layout_.at(stones.x0, r), end = layout_.at(stones.x1, r); c <= end; ++c) {
-            if (memory_.coded[c] != code_empty) {
-                count_near(c, 1);
-            }
-        }
+        for_each_stone(memory_.coded, layout_.at(stones.x0, r), width,
+                       [&](int32_t c) { count_near(c, 1); });
     }
     const int32_t edge = layout_.size - 1;
     const int32_t x0 = std::max(stones.x0 - candidate_reach, 0);
     const int32_t x1 = std::min(stones.x1 + candidate_reach, edge);
     const int32_t y1 = std::min(stones.y1 + candidate_reach, edge);
+    constexpr int32_t path_reach = max_path * candidate_reach;
+    path_box_ = {std::max(stones.x0 - path_reach, 0), std::min(stones.x1 + path_reach, edge),
+                 std::max(stones.y0 - path_reach, 0), std::min(stones.y1 + path_reach, edge)};
     for (int32_t r = std::max(stones.y0 - candidate_reach, 0); r <= y1; ++r) {
         for (int32_t c = layout_.at(x0, r), end = layout_.at(x1, r); c <= end; ++c) {
             if (candidate(c)) {
@@ -175,58 +246,86 @@ void coded_position::find_root_candidates(const stone_box& stones) {
             }
         }
     }
+    // A stop for the root loop's walk: a board with a stone has fewer
+    // candidates than cells, so there is room.
+    memory_.root_candidates[root_candidate_count_] = std::numeric_limits<int32_t>::max();
 }
 
-// Stones placed since the root only take candidates away (the cells they
-// fill) and add the empty cells of their own 5 x 5 blocks, so the first
-// candidate is the first root candidate still empty or the first empty cell
-// of such a block, whichever comes first, and the last lies no further than
-// the last root candidate or the end of such a block.
-cell_span coded_position::candidate_span() const {
-    int32_t first = first_root_candidate_left();
-    int32_t last =
-        root_candidate_count_ > 0 ? memory_.root_candidates[root_candidate_count_ - 1] : -1;
-    const int32_t reach = candidate_reach * layout_.stride + candidate_reach;
-    const int32_t edge = layout_.size - 1;
-    for (int32_t i = 0; i < path_.count; ++i) {
-        const int32_t stone = path_.stones[static_cast<std::size_t>(i)].cell;
-        last = std::max(last, stone + reach);
-        if (stone - reach >= first) {
-            continue;
+// A stone placed takes one candidate away (its cell) and adds the empty
+// cells of its 5 x 5 block. So the first candidate after it is the first
+// empty cell of the block before the parent's first candidate, or failing
+// that the parent's first candidate itself; unless the stone filled that
+// one, when it is the next candidate after the stone. The last bound grows
+// to the end of the block.
+cell_span coded_position::candidate_span() {
+    const auto depth = static_cast<std::size_t>(path_.count);
+    int32_t first = std::numeric_limits<int32_t>::max();
+    int32_t last = -1;
+    if (depth == 0) {
+        if (root_candidate_count_ > 0) {
+            first = memory_.root_candidates[0];
+            last = memory_.root_candidates[root_candidate_count_ - 1];
         }
-        // The block's cells on the board, row by row, up to the first found.
-        const int32_t x = layout_.column(stone);
-        const int32_t y = layout_.row(stone);
-        const int32_t x0 = std::max(x - candidate_reach, 0);
-        const int32_t width = std::min(x + candidate_reach, edge) - x0;
-        const int32_t y1 = std::min(y + candidate_reach, edge);
-        for (int32_t r = std::max(y - candidate_reach, 0); r <= y1; ++r) {
-            const int32_t row = layout_.at(x0, r);
-            if (row >= first) {
-                break;
-            }
-            for (int32_t c = row; c <= row + width && c < first; ++c) {
-                if (memory_.coded[c] == code_empty) {
-                    first = c;
-                }
-            }
+    } else {
+        const int32_t stone = path_.stones[depth - 1].cell;
+        last =
+            std::max(lasts_[depth - 1], stone + candidate_reach * layout_.stride + candidate_reach);
+        first = first_in_block_before(stone, firsts_[depth - 1]);
+        if (first == stone) {
+            first = first_after(stone, last);
         }
     }
+    firsts_[depth] = first;
+    lasts_[depth] = last;
 #if defined(LANTHOR_SELF_CHECK)
     check_candidates({first, last});
 #endif
+    if (depth == 0) {
+        root_cursor_ = 0; // the self-check may have walked the list
+    }
     return {first, last};
 }
 
-// The first root candidate that no stone placed since the root fills, or
-// int32 maximum.
-int32_t coded_position::first_root_candidate_left() const {
-    for (int32_t i = 0; i < root_candidate_count_; ++i) {
-        if (memory_.coded[memory_.root_candidates[i]] == code_empty) {
-            return memory_.root_candidates[i];
+// The first candidate after `stone`, the first candidate just placed. The
+// two cells right of it are in its block: the first of them that is empty
+// comes before any other candidate. They need no clipping: the wall is
+// never empty and at least candidate_reach wide.
+int32_t coded_position::first_after(int32_t stone, int32_t last) {
+    for (int32_t c = stone + 1; c <= stone + candidate_reach; ++c) {
+        if (memory_.coded[c] == code_empty) {
+            return c;
         }
     }
-    return std::numeric_limits<int32_t>::max();
+    count_path_near();
+    return scan_from(stone + 1, last);
+}
+
+// The first empty cell of the block around `stone` that comes before
+// `bound`, or `bound` when there is none. Near the edge the block is
+// clipped to the board: a stone's block on the first rows would otherwise
+// read two rows of wall.
+int32_t coded_position::first_in_block_before(int32_t stone, int32_t bound) const {
+    if (stone - candidate_reach * layout_.stride - candidate_reach >= bound) {
+        return bound;
+    }
+    const int32_t edge = layout_.size - 1;
+    const int32_t x = layout_.column(stone);
+    const int32_t y = layout_.row(stone);
+    const int32_t x0 = std::max(x - candidate_reach, 0);
+    const int32_t width = std::min(x + candidate_reach, edge) - x0;
+    const int32_t y1 = std::min(y + candidate_reach, edge);
+    for (int32_t r = std::max(y - candidate_reach, 0); r <= y1; ++r) {
+        const int32_t row = layout_.at(x0, r);
+        for (int32_t c = row; c <= row + width; ++c) {
+            if (c >= bound) {
+                return bound;
+            }
+            if (memory_.coded[c] == code_empty) {
+                return c;
+            }
+        }
+    }
+    return bound;
 }
 
 // A leaf is scored from the snapshot it differs from least. When two leaves
@@ -235,21 +334,21 @@ int32_t coded_position::first_root_candidate_left() const {
 // share, so the leaves after them differ from it in one stone too.
 int32_t coded_position::evaluate() {
     ++evaluations_;
-    change_list changes; // written by differences before anything reads it
-    const int32_t from_root = path_.count;
-    int32_t from_trailing =
-        trailing_valid_ ? differences(trailing_stones_, path_, changes) : max_changes;
-    if (std::min(from_root, from_trailing) >= 2 && have_previous_leaf_) {
+    change_list changes; // only the first n are read
+    int32_t n = trailing_valid_ ? trailing_changes(changes) : max_changes;
+    if (std::min(path_.count, n) >= 2 && have_previous_leaf_) {
         const stone_set shared = common_stones(previous_leaf_, path_);
         if (path_.count - shared.count == 1) {
             move_trailing_snapshot(shared);
-            from_trailing = differences(trailing_stones_, path_, changes);
+            n = trailing_changes(changes);
         }
     }
     previous_leaf_ = path_;
     have_previous_leaf_ = true;
-    const bool trailing = from_trailing < from_root;
-    const int32_t n = trailing ? from_trailing : differences(stone_set{}, path_, changes);
+    const bool trailing = n < path_.count;
+    if (!trailing) {
+        n = root_changes(changes);
+    }
     const eval_snapshot& from = trailing ? memory_.trailing_snapshot : memory_.root_snapshot;
     const int32_t score =
         narrow_.block
@@ -261,42 +360,42 @@ int32_t coded_position::evaluate() {
     return score;
 }
 
+// Where the board differs from the trailing snapshot's: its stones that the
+// path lifted or recoloured, and the path's stones it lacks. The map of its
+// stones saves matching every stone against every other.
+int32_t coded_position::trailing_changes(change_list& out) const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < trailing_stones_.count; ++i) {
+        const placed_stone& t = trailing_stones_.stones[static_cast<std::size_t>(i)];
+        if (memory_.coded[t.cell] == code_empty) {
+            out[static_cast<std::size_t>(n++)] = {t.cell, t.code};
+        }
+    }
+    for (int32_t i = 0; i < path_.count; ++i) {
+        const placed_stone& s = path_.stones[static_cast<std::size_t>(i)];
+        const uint8_t was = memory_.trailing_codes[s.cell];
+        if (was != s.code) {
+            out[static_cast<std::size_t>(n++)] = {s.cell, was};
+        }
+    }
+    return n;
+}
+
+// Where the board differs from the root's: the path's cells, empty there.
+int32_t coded_position::root_changes(change_list& out) const {
+    for (int32_t i = 0; i < path_.count; ++i) {
+        out[static_cast<std::size_t>(i)] = {path_.stones[static_cast<std::size_t>(i)].cell,
+                                            code_empty};
+    }
+    return path_.count;
+}
+
 void coded_position::copy_root_snapshot() {
     const eval_snapshot& root = memory_.root_snapshot;
     eval_snapshot& trailing = memory_.trailing_snapshot;
     const auto places = static_cast<std::size_t>(frame_.window_size);
-    if (frame_.window_size > max_window_lines * max_window_lines) {
-        // The whole board: the snapshot keeps only the cells of its box.
-        // A box as wide as the board goes in one block (the wall cells
-        // between its rows come along unread), a narrower one row by row;
-        // the sums also at 0 and the window's size.
-        const view_box& r = root.reached;
-        const auto copy_rows = [&](int32_t y0, int32_t y1) {
-            const int32_t from = layout_.at(r.x0, y0);
-            const auto span = static_cast<std::size_t>(layout_.at(r.x1, y1) - from + 1);
-            std::memcpy(trailing.packs + from, root.packs + from, span * sizeof(line_pack));
-            std::memcpy(trailing.scores + from, root.scores + from, span * sizeof(int32_t));
-            const int32_t place = y0 * layout_.size + r.x0;
-            const auto steps = static_cast<std::size_t>(y1 * layout_.size + r.x1 - place + 1);
-            std::memcpy(trailing.steps + place, root.steps + place, steps * sizeof(int32_t));
-            std::memcpy(trailing.sums + place, root.sums + place, (steps + 1) * sizeof(uint32_t));
-        };
-        if (r.x0 == 0 && r.x1 == layout_.size - 1) {
-            copy_rows(r.y0, r.y1);
-        } else {
-            for (int32_t y = r.y0; r.x0 <= r.x1 && y <= r.y1; ++y) {
-                copy_rows(y, y);
-            }
-        }
-        trailing.sums[0] = root.sums[0];
-        trailing.sums[places] = root.sums[places];
-        if (root.viewed.x0 <= root.viewed.x1) {
-            const int32_t from = layout_.at(root.viewed.x0, root.viewed.y0);
-            const auto viewed =
-                static_cast<std::size_t>(layout_.at(root.viewed.x1, root.viewed.y1) - from + 1);
-            std::memcpy(trailing.views + from, root.views + from, viewed * sizeof(uint64_t));
-        }
-    } else {
+    copy_fold(root, trailing);
+    if (frame_.window_size <= max_window_lines * max_window_lines) {
         for (std::size_t k = 0; k < places; ++k) {
             const int32_t cell = memory_.window_cells[k];
             trailing.packs[cell] = root.packs[cell];
@@ -304,17 +403,50 @@ void coded_position::copy_root_snapshot() {
         }
         std::memcpy(trailing.steps, root.steps, places * sizeof(int32_t));
         std::memcpy(trailing.sums, root.sums, (places + 1) * sizeof(uint32_t));
+        return;
     }
-    const auto own_bytes = static_cast<std::size_t>(root.own_count) * sizeof(int32_t);
-    std::memcpy(trailing.own, root.own, own_bytes);
-    std::memcpy(trailing.own_before, root.own_before, own_bytes);
-    std::memcpy(trailing.shift_low, root.shift_low, own_bytes);
-    std::memcpy(trailing.shift_high, root.shift_high, own_bytes);
-    trailing.own_count = root.own_count;
-    trailing.total = root.total;
-    trailing.reached = root.reached;
-    trailing.viewed = root.viewed;
-    trailing.safe = root.safe;
+    // The whole board, whose place of a cell is its row times the size plus
+    // its column. The root keeps the cells of its reached box (their sums,
+    // one past each, the first and the last) and the views of their box: on
+    // a large board little of it.
+    const view_box& r = root.reached;
+    if (r.x0 <= r.x1) {
+        const int32_t size = layout_.size;
+        const int32_t rows = r.y1 - r.y0 + 1;
+        const int32_t width = r.x1 - r.x0 + 1;
+        const int32_t cell = layout_.at(r.x0, r.y0);
+        const int32_t place = r.y0 * size + r.x0;
+        copy_box(trailing.packs, root.packs, cell, rows, width, layout_.stride);
+        copy_box(trailing.scores, root.scores, cell, rows, width, layout_.stride);
+        copy_box(trailing.steps, root.steps, place, rows, width, size);
+        copy_box(trailing.sums, root.sums, place, rows, width + 1, size);
+    }
+    trailing.sums[0] = root.sums[0];
+    trailing.sums[places] = root.sums[places];
+    const view_box& v = root.viewed;
+    if (v.x0 <= v.x1) {
+        copy_box(trailing.views, root.views, layout_.at(v.x0, v.y0), v.y1 - v.y0 + 1,
+                 v.x1 - v.x0 + 1, layout_.stride);
+    }
+}
+
+// Sets the cells of `box` in `map` to code_empty: in one stretch of whole
+// rows where the box spans the board (a small board, most often), else a
+// row at a time, leaving the rest of a large board alone.
+void coded_position::clear_rows(uint8_t* map, const view_box& box) const {
+    if (box.x0 > box.x1) {
+        return;
+    }
+    const int32_t first = layout_.at(box.x0, box.y0);
+    const int32_t last = layout_.at(box.x1, box.y1);
+    if (box.x0 == 0 && box.x1 == layout_.size - 1) {
+        fill_by_rows(map + first, last - first + 1, code_empty, layout_);
+        return;
+    }
+    const auto width = static_cast<std::size_t>(box.x1 - box.x0 + 1);
+    for (int32_t c = first; c <= last; c += layout_.stride) {
+        std::memset(map + c, code_empty, width);
+    }
 }
 
 void coded_position::move_trailing_snapshot(const stone_set& target) {
@@ -335,6 +467,19 @@ void coded_position::move_trailing_snapshot(const stone_set& target) {
     }
     advance_snapshot(memory_.coded, frame_, memory_.trailing_snapshot, changes.data(), n,
                      memory_.changes);
+    if (trailing_valid_) {
+        for (int32_t i = 0; i < trailing_stones_.count; ++i) {
+            memory_.trailing_codes[trailing_stones_.stones[static_cast<std::size_t>(i)].cell] =
+                code_empty;
+        }
+    } else {
+        // Only the path's cells are ever read.
+        clear_rows(memory_.trailing_codes, path_box_);
+    }
+    for (int32_t i = 0; i < target.count; ++i) {
+        const placed_stone& s = target.stones[static_cast<std::size_t>(i)];
+        memory_.trailing_codes[s.cell] = s.code;
+    }
     trailing_stones_ = target;
     trailing_valid_ = true;
     for (int32_t i = 0; i < lifted.count; ++i) {
@@ -355,7 +500,7 @@ checked_position coded_position::checked() const {
 
 // Every candidate the node will try, as the loop of search_tree.h walks the
 // span (the board is the same at each step: the children restore it).
-void coded_position::check_candidates(const cell_span& span) const {
+void coded_position::check_candidates(const cell_span& span) {
     int32_t n = 0;
     for (int32_t c = candidate_from(span.first, span.last); c <= span.last;
          c = candidate_from(c + 1, span.last)) {

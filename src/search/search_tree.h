@@ -29,7 +29,9 @@ struct cell_span {
 };
 
 // What the loops ask of a position. Cells are the position's own numbers,
-// which must run in the host's index order.
+// which must run in the host's index order. A position may keep what its
+// answers cost to find (the two candidate questions are asked in the order
+// the loops below ask them), but the answers depend on the board alone.
 //   stone_for(maximizing)   the stone the side to move places
 //   candidate_span()        where the candidates of the current position lie
 //   candidate_from(c, last) the first candidate in [c, last], or a cell past
@@ -42,8 +44,8 @@ template <typename P>
 concept search_position = requires(P& pos, const P& view, int32_t cell,
                                    typename P::stone_type stone, bool maximizing) {
     { view.stone_for(maximizing) } -> std::same_as<typename P::stone_type>;
-    { view.candidate_span() } -> std::same_as<cell_span>;
-    { view.candidate_from(cell, cell) } -> std::same_as<int32_t>;
+    { pos.candidate_span() } -> std::same_as<cell_span>;
+    { pos.candidate_from(cell, cell) } -> std::same_as<int32_t>;
     pos.place(cell, stone);
     pos.remove(cell);
     { pos.evaluate() } -> std::same_as<int32_t>;

@@ -45,14 +45,15 @@ random_position make_board(uint32_t stream, int n, int32_t min_size, int32_t max
     return {size, oracle::random_board(rng, size, density, stray)};
 }
 
-// `stones` stones of both players on random cells of a square of edge
-// `span` around the centre, as in a game played in the middle of a big board.
-random_position make_cluster(std::mt19937& rng, int32_t size, int32_t stones, int32_t span) {
+// `stones` stones of both players on random cells of the box of `width` x
+// `height` cells from (left, top), as in a game played in one part of a big
+// board.
+random_position make_cluster(std::mt19937& rng, int32_t size, int32_t stones, int32_t left,
+                             int32_t top, int32_t width, int32_t height) {
     random_position p{size, std::vector<int32_t>(static_cast<std::size_t>(size * size), 0)};
-    const int32_t corner = (size - span) / 2;
     for (int32_t placed = 0; placed < stones;) {
-        const int32_t x = corner + static_cast<int32_t>(rng() % static_cast<uint32_t>(span));
-        const int32_t y = corner + static_cast<int32_t>(rng() % static_cast<uint32_t>(span));
+        const int32_t x = left + static_cast<int32_t>(rng() % static_cast<uint32_t>(width));
+        const int32_t y = top + static_cast<int32_t>(rng() % static_cast<uint32_t>(height));
         int32_t& cell = p.cells[static_cast<std::size_t>(x + y * size)];
         if (cell == 0) {
             cell = 1 + placed % 2;
@@ -558,12 +559,20 @@ INSTANTIATE_TEST_SUITE_P(Boards, IncrementalMoveChoiceOnRandomBoards, testing::R
 struct cluster {
     int32_t size;
     int32_t stones;
-    int32_t span;
+    int32_t left;
+    int32_t top;
+    int32_t width;
+    int32_t height;
 };
 
-constexpr std::array<cluster, 6> clusters = {cluster{30, 40, 12},  cluster{40, 120, 20},
-                                             cluster{64, 60, 14},  cluster{100, 50, 12},
-                                             cluster{19, 300, 19}, cluster{64, 1200, 64}};
+// Squares around the centre, as most games are, then a strip across the
+// whole board's width and a block in a corner: the reach of the stones
+// spans the board's width, or stops at two of its edges.
+constexpr std::array<cluster, 8> clusters = {
+    cluster{30, 40, 9, 9, 12, 12},   cluster{40, 120, 10, 10, 20, 20},
+    cluster{64, 60, 25, 25, 14, 14}, cluster{100, 50, 44, 44, 12, 12},
+    cluster{19, 300, 0, 0, 19, 19},  cluster{64, 1200, 0, 0, 64, 64},
+    cluster{48, 40, 0, 20, 48, 4},   cluster{60, 30, 46, 0, 14, 10}};
 
 // One cluster, player and scope per test, for CTest to run side by side; the
 // boards are drawn from one generator in the order of the table.
@@ -574,10 +583,11 @@ TEST_P(IncrementalMoveChoiceOnClusters, MatchesThePlainForm) {
     const auto [index, player, scope] = GetParam();
     std::mt19937 rng(2024);
     for (std::size_t k = 0; k < index; ++k) {
-        make_cluster(rng, clusters[k].size, clusters[k].stones, clusters[k].span);
+        const cluster& c = clusters[k];
+        make_cluster(rng, c.size, c.stones, c.left, c.top, c.width, c.height);
     }
     const cluster& c = clusters[index];
-    random_position p = make_cluster(rng, c.size, c.stones, c.span);
+    random_position p = make_cluster(rng, c.size, c.stones, c.left, c.top, c.width, c.height);
     SCOPED_TRACE(describe(p));
     SCOPED_TRACE(testing::Message()
                  << "size " << c.size << " scope " << scope << " player " << player);
