@@ -68,7 +68,18 @@ constexpr uint32_t field_behind(int32_t k) {
     return half_view_bits + field_ahead(k);
 }
 
-// The per-leaf constants and the stops found so far.
+// A line cell whose line reads differently with the change: where, which
+// line and its reading from the table (line_undecided where it needs a scan).
+struct moved_line {
+    int32_t cell;
+    uint8_t direction;
+    line_byte line;
+};
+
+// The per-leaf constants, the lines found to read differently and the stops
+// made of them. The walk over the 32 line cells only notes the lines that
+// moved, so that it makes no call and keeps its pointers in registers; the
+// few it notes are scored after it.
 struct line_walk {
     const uint8_t* coded;
     const line_pack* packs;
@@ -80,16 +91,20 @@ struct line_walk {
     // By a line cell's code, the changed cell's state now for that cell's
     // side; no_state for a cell that scores nothing (another value, the
     // wall).
-    std::array<uint32_t, 5> now_for;
+    // Both arrays are the caller's, so that the walk's own fields can live in
+    // registers.
+    const uint32_t* now_for;
     touched_cell* stops;
     int32_t count;
+    moved_line* moved;
+    int32_t moved_count;
 
     // Cell `cell`, which reads the change `k` steps along `direction`
     // (`step`), ahead of it or behind it. The field and the shifts are
     // constants, so that a cell whose line reads as before costs a load of
     // its code, view and pack, a few operations and one table lookup.
     template <int32_t direction, int32_t k, bool ahead>
-    void visit(int32_t cell, int32_t step) {
+    void visit(int32_t cell) {
         constexpr uint32_t field = ahead ? field_ahead(k) : field_behind(k);
         constexpr uint32_t view_shift = view_bits * direction;
         constexpr uint32_t keep = view_mask & ~(state_mask << field);
@@ -102,7 +117,15 @@ struct line_walk {
         const line_pack pack = packs[cell];
         const line_byte line = line_readings[view];
         if (line != static_cast<line_byte>(pack >> (8 * direction))) {
-            rescore(cell, direction, step, line);
+            moved[moved_count++] = {cell, static_cast<uint8_t>(direction), line};
+        }
+    }
+
+    // The noted lines from `from` to `to`, in the order they were found.
+    void rescore(std::size_t from, std::size_t to, const std::array<int32_t, 4>& steps) {
+        for (std::size_t i = from; i < to; ++i) {
+            const moved_line& moved_at = moved[i];
+            rescore(moved_at.cell, moved_at.direction, steps[moved_at.direction], moved_at.line);
         }
     }
 
@@ -141,16 +164,16 @@ struct line_walk {
     template <int32_t k>
     void row_above(int32_t origin, int32_t row) {
         const int32_t above = origin - k * row;
-        visit<2, k, true>(above - k, row + 1);
-        visit<1, k, true>(above, row);
-        visit<3, k, false>(above + k, 1 - row);
+        visit<2, k, true>(above - k);
+        visit<1, k, true>(above);
+        visit<3, k, false>(above + k);
     }
     template <int32_t k>
     void row_below(int32_t origin, int32_t row) {
         const int32_t below = origin + k * row;
-        visit<3, k, true>(below - k, 1 - row);
-        visit<1, k, false>(below, row);
-        visit<2, k, false>(below + k, row + 1);
+        visit<3, k, true>(below - k);
+        visit<1, k, false>(below);
+        visit<2, k, false>(below + k);
     }
 };
 
@@ -250,31 +273,39 @@ bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const ev
         return false;
     }
     const uint8_t now = coded[origin];
-    line_walk walk{coded,        snap.packs,     snap.scores, snap.views, frame.bonus,
-                   frame.player, frame.opponent, {},          stops,      0};
     // Empty cells and the opponent's stones are scored for the opponent.
     const uint32_t for_opponent = cell_state[frame.opponent][now];
-    walk.now_for = {for_opponent, for_opponent, for_opponent, no_state, no_state};
-    walk.now_for[frame.player] = cell_state[frame.player][now];
+    std::array<uint32_t, 5> now_for = {for_opponent, for_opponent, for_opponent, no_state,
+                                       no_state};
+    now_for[frame.player] = cell_state[frame.player][now];
+    std::array<moved_line, 8 * room_needed> moved;
+    line_walk walk{
+        coded,          snap.packs,     snap.scores, snap.views, frame.bonus,  frame.player,
+        frame.opponent, now_for.data(), stops,       0,          moved.data(), 0};
     static_assert(room_needed == 4, "the walk is written out for four cells each way");
     const int32_t row = frame.layout.stride;
     walk.row_above<4>(origin, row);
     walk.row_above<3>(origin, row);
     walk.row_above<2>(origin, row);
     walk.row_above<1>(origin, row);
-    walk.visit<0, 4, true>(origin - 4, 1);
-    walk.visit<0, 3, true>(origin - 3, 1);
-    walk.visit<0, 2, true>(origin - 2, 1);
-    walk.visit<0, 1, true>(origin - 1, 1);
-    visit_change(walk, coded, frame, change, origin_views, room);
-    walk.visit<0, 1, false>(origin + 1, 1);
-    walk.visit<0, 2, false>(origin + 2, 1);
-    walk.visit<0, 3, false>(origin + 3, 1);
-    walk.visit<0, 4, false>(origin + 4, 1);
+    walk.visit<0, 4, true>(origin - 4);
+    walk.visit<0, 3, true>(origin - 3);
+    walk.visit<0, 2, true>(origin - 2);
+    walk.visit<0, 1, true>(origin - 1);
+    const auto before_change = static_cast<std::size_t>(walk.moved_count);
+    walk.visit<0, 1, false>(origin + 1);
+    walk.visit<0, 2, false>(origin + 2);
+    walk.visit<0, 3, false>(origin + 3);
+    walk.visit<0, 4, false>(origin + 4);
     walk.row_below<1>(origin, row);
     walk.row_below<2>(origin, row);
     walk.row_below<3>(origin, row);
     walk.row_below<4>(origin, row);
+    // The stops in cell order, the changed cell's among them.
+    const std::array<int32_t, 4> steps = layout.steps();
+    walk.rescore(0, before_change, steps);
+    visit_change(walk, coded, frame, change, origin_views, room);
+    walk.rescore(before_change, static_cast<std::size_t>(walk.moved_count), steps);
     score = fold_from(frame, snap, stops, walk.count);
     return true;
 }
