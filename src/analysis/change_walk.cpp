@@ -6,6 +6,19 @@
 #include "analysis/board_eval.h"
 #include "board/wrapping.h"
 
+// Natively the compiler already inlines the walk along a line and the
+// reread into the change collection, which keeps the collector's fields in
+// registers. The WebAssembly link's own inlining left them as calls, so the
+// collector lived in memory and every field was loaded again after each
+// store into the scratch arrays: there they are inlined by force (about 5 to
+// 10% off the move choice under Node.js). Natively forcing them changed the
+// code for the worse on some boards, so it is left to the compiler.
+#if defined(__wasm__)
+#define LANTHOR_WASM_INLINE [[gnu::always_inline]]
+#else
+#define LANTHOR_WASM_INLINE
+#endif
+
 namespace lanthor {
 namespace {
 
@@ -194,7 +207,7 @@ private:
     // cells from three behind origin to eight beyond it are read once, as
     // states for both sides at once, and every view is cut out of them (a
     // reading is the same seen from either end of its line).
-    void walk(int32_t origin, int32_t step, int32_t direction) {
+    LANTHOR_WASM_INLINE void walk(int32_t origin, int32_t step, int32_t direction) {
         const uint8_t* at = coded_ + origin;
         if (at[step] == code_wall) {
             return;
@@ -313,8 +326,8 @@ private:
     }
 
     // `view`, when given, is the cell's view of the line for the table.
-    void reread(int32_t cell, int32_t step, int32_t direction, uint8_t side,
-                uint32_t view = no_view) {
+    LANTHOR_WASM_INLINE void reread(int32_t cell, int32_t step, int32_t direction, uint8_t side,
+                                    uint32_t view = no_view) {
         const int32_t slot = scratch_.slot_of[cell];
         if (slot >= 0 && scratch_.touched[slot].changed != 0) {
             return; // read in full already
