@@ -15,8 +15,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "board/constants.h"
 
@@ -94,6 +96,108 @@ struct stone_box {
 // tighter one would cost more than it saves.
 inline constexpr int32_t small_board = 32;
 
+// Whether a host row holds no stone. The row is ORed into a block of lanes
+// and the lanes together only at the end: the compiler makes each block a
+// few wide ORs, where one running OR pays its counting every few cells.
+inline bool row_is_empty(const int32_t* row, int32_t size) {
+    constexpr int32_t lanes = 16;
+    std::array<uint32_t, lanes> part{};
+    int32_t x = 0;
+    for (; x + lanes <= size; x += lanes) {
+        for (int32_t i = 0; i < lanes; ++i) {
+            part[static_cast<std::size_t>(i)] |= static_cast<uint32_t>(row[x + i]);
+        }
+    }
+    uint32_t any = 0;
+    for (; x < size; ++x) {
+        any |= static_cast<uint32_t>(row[x]);
+    }
+    for (const uint32_t p : part) {
+        any |= p;
+    }
+    return any == 0;
+}
+
+// The first and the last non-empty cell of a coded row of `size` cells that
+// holds one, read eight cells a word where the byte order lets a word's
+// lowest byte be its first cell. Only the row's own cells are read.
+inline int32_t first_stone(const uint8_t* out, int32_t size) {
+    if (out[0] != code_empty) {
+        return 0; // a crowded board's row, at once
+    }
+    int32_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 8 <= size; x += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, out + x, sizeof word);
+            if (word != 0) {
+                return x + std::countr_zero(word) / 8;
+            }
+        }
+    }
+    while (out[x] == code_empty) {
+        ++x;
+    }
+    return x;
+}
+
+inline int32_t last_stone(const uint8_t* out, int32_t size) {
+    if (out[size - 1] != code_empty) {
+        return size - 1;
+    }
+    int32_t end = size; // cells [0, end) are left to look at
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end >= 8; end -= 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, out + end - 8, sizeof word);
+            if (word != 0) {
+                return end - 1 - std::countl_zero(word) / 8;
+            }
+        }
+    }
+    int32_t x = end - 1;
+    while (out[x] == code_empty) {
+        --x;
+    }
+    return x;
+}
+
+// The wall cells either side of the coded row that starts at `out`.
+inline void wall_in_row(uint8_t* out, int32_t size) {
+    for (int32_t i = 1; i <= wall_width; ++i) {
+        out[-i] = code_wall;
+        out[size - 1 + i] = code_wall;
+    }
+}
+
+// Codes the rows of a board larger than small_board and returns its stones'
+// box. Kept out of line: inlined, its wide loops cost a small board's plain
+// row loop a few instructions a row.
+[[gnu::noinline]] inline stone_box encode_stone_rows(const int32_t* board,
+                                                     const coded_layout& layout, uint8_t* coded) {
+    const int32_t size = layout.size;
+    stone_box box{size, -1, size, -1};
+    for (int32_t y = 0; y < size; ++y) {
+        const int32_t* row = board + static_cast<std::ptrdiff_t>(y) * size;
+        uint8_t* out = coded + layout.at(0, y);
+        wall_in_row(out, size);
+        if (row_is_empty(row, size)) {
+            for (int32_t x = 0; x < size; ++x) {
+                out[x] = code_empty;
+            }
+            continue;
+        }
+        for (int32_t x = 0; x < size; ++x) {
+            out[x] = code_of(row[x]);
+        }
+        const int32_t first = first_stone(out, size);
+        const int32_t last = last_stone(out, size);
+        box = {first < box.x0 ? first : box.x0, last > box.x1 ? last : box.x1,
+               box.y0 < y ? box.y0 : y, y};
+    }
+    return box;
+}
+
 // Fills `coded` (layout.cells bytes) from the host's board and returns the
 // smallest box of its stones (on a small board, the whole board). Each row
 // is tested for stones and coded in straight loops the compiler makes wide
@@ -108,46 +212,18 @@ inline stone_box encode_board(const int32_t* board, const coded_layout& layout, 
         coded[c] = code_wall;
         coded[cells - wall_rows + c] = code_wall;
     }
-    const bool small = size <= small_board;
-    stone_box box = small ? stone_box{0, size - 1, 0, size - 1} : stone_box{size, -1, size, -1};
+    if (size > small_board) {
+        return encode_stone_rows(board, layout, coded);
+    }
     for (int32_t y = 0; y < size; ++y) {
         const int32_t* row = board + static_cast<std::ptrdiff_t>(y) * size;
         uint8_t* out = coded + layout.at(0, y);
-        for (int32_t i = 1; i <= wall_width; ++i) {
-            out[-i] = code_wall;
-            out[size - 1 + i] = code_wall;
-        }
-        if (small) {
-            for (int32_t x = 0; x < size; ++x) {
-                out[x] = code_of(row[x]);
-            }
-            continue;
-        }
-        int32_t any = 0;
-        for (int32_t x = 0; x < size; ++x) {
-            any |= row[x];
-        }
-        if (any == 0) {
-            for (int32_t x = 0; x < size; ++x) {
-                out[x] = code_empty;
-            }
-            continue;
-        }
+        wall_in_row(out, size);
         for (int32_t x = 0; x < size; ++x) {
             out[x] = code_of(row[x]);
         }
-        int32_t first = 0;
-        while (out[first] == code_empty) {
-            ++first;
-        }
-        int32_t last = size - 1;
-        while (out[last] == code_empty) {
-            --last;
-        }
-        box = {first < box.x0 ? first : box.x0, last > box.x1 ? last : box.x1,
-               box.y0 < y ? box.y0 : y, y};
     }
-    return box;
+    return {0, size - 1, 0, size - 1};
 }
 
 } // namespace lanthor

@@ -222,7 +222,14 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
 // only the box of the stones is looked at for them, widened by
 // candidate_reach for the candidates.
 void coded_position::find_root_candidates(const stone_box& stones) {
-    fill_by_rows(memory_.near, layout_.cells, uint8_t{0}, layout_);
+    // Cleared in blocks of a fixed size, each a few wide stores made inline.
+    constexpr int32_t block = 64;
+    const int32_t cells = layout_.cells;
+    int32_t cleared = 0;
+    for (; cleared + block <= cells; cleared += block) {
+        std::memset(memory_.near + cleared, 0, block);
+    }
+    std::memset(memory_.near + cleared, 0, static_cast<std::size_t>(cells - cleared));
     if (stones.empty()) {
         memory_.root_candidates[0] = std::numeric_limits<int32_t>::max();
         return;
