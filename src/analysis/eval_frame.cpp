@@ -111,13 +111,28 @@ void fill_box(const coded_layout& layout, const view_box& box, const frame_array
     }
 }
 
-// The narrow block: at most max_window_lines rows and columns.
-int32_t fill_narrow(const coded_layout& layout, int32_t x, int32_t y, const frame_arrays& arrays) {
+// The narrow block: at most max_window_lines rows and columns. Every cell
+// outside it has place -1 over the rows of `box` (board rows, empty when
+// y0 > y1), or over the whole board when `box` is null.
+int32_t fill_narrow(const coded_layout& layout, int32_t x, int32_t y, const frame_arrays& arrays,
+                    const view_box* box) {
     window_line_list rows{};
     window_line_list columns{};
     const int32_t row_count = window_lines(layout.size, y, rows);
     const int32_t column_count = window_lines(layout.size, x, columns);
-    fill_by_rows(arrays.window_place, layout.cells, int32_t{-1}, layout);
+    if (box == nullptr) {
+        fill_by_rows(arrays.window_place, layout.cells, int32_t{-1}, layout);
+    } else {
+#if defined(LANTHOR_SELF_CHECK)
+        // A read outside the rows meets a place no window has.
+        std::fill_n(arrays.window_place, layout.cells, int32_t{1} << 30);
+#endif
+        if (box->y0 <= box->y1) {
+            const int32_t first = layout.at(0, box->y0) - wall_width;
+            fill_by_rows(arrays.window_place + first, (box->y1 - box->y0 + 1) * layout.stride,
+                         int32_t{-1}, layout);
+        }
+    }
     // The lists come sorted, so the cells come in index order.
     const int32_t h = layout.size / 2;
     int32_t n = 0;
@@ -156,7 +171,7 @@ eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int
     if (scope > narrow_scope_limit) {
         fill_every_cell(layout, arrays);
     } else {
-        n = fill_narrow(layout, x, y, arrays);
+        n = fill_narrow(layout, x, y, arrays, nullptr);
     }
     return frame_of(layout, player, arrays, n, {0, edge, 0, edge});
 }
@@ -164,7 +179,7 @@ eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int
 eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int32_t scope,
                            int32_t player, const frame_arrays& arrays, const view_box& kept) {
     const int32_t edge = layout.size - 1;
-    if (scope <= narrow_scope_limit || layout.size <= max_window_lines) {
+    if (layout.size <= max_window_lines) {
         // A board of no more lines than a narrow block is read as a list of
         // cells, like a narrow window: it is written in full.
         return make_eval_frame(layout, x, y, scope, player, arrays);
@@ -173,6 +188,13 @@ eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int
                  std::min(kept.y1, edge)};
     if (box.x0 > box.x1 || box.y0 > box.y1) {
         box = {0, -1, 0, -1};
+    }
+    if (scope <= narrow_scope_limit) {
+        // The changes a leaf is scored for lie within the box: their cells
+        // are asked whether they are in the window, the window's own cells
+        // for their places.
+        const int32_t n = fill_narrow(layout, x, y, arrays, &box);
+        return frame_of(layout, player, arrays, n, box);
     }
     fill_box(layout, box, arrays);
     return frame_of(layout, player, arrays, layout.size * layout.size, box);

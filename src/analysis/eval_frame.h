@@ -34,9 +34,10 @@ struct eval_frame {
     int32_t window_size;
     const int32_t* bonus; // centre bonus of every window cell, by coded cell
     // The board cells the frame holds `window_place` and `bonus` of: the
-    // whole board, or on a whole-board window made for a smaller box that
-    // box, clipped to the board (empty when x0 > x1), and then
-    // `window_cells` holds only its first and last entry.
+    // whole board, or for a frame made for a smaller box that box, clipped
+    // to the board (empty when x0 > x1). A whole-board window then holds
+    // only the first and last entry of `window_cells`; a narrow one holds
+    // its own cells' places and bonuses wherever they lie.
     view_box kept;
 };
 
@@ -66,12 +67,12 @@ struct frame_arrays {
 eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int32_t scope,
                            int32_t player, const frame_arrays& arrays);
 
-// As above, but a whole-board window is written only over the board cells
-// of `kept`: the caller reads the frame at no other cell. (A leaf reads it
-// at the cells its changes reach, as a snapshot keeps them; see
-// take_snapshot.) A narrow window, and the whole of a board of at most
-// max_window_lines lines (read as a list of cells like one), is written in
-// full.
+// As above, but written only over the board cells of `kept`: the caller
+// reads the frame at no other cell. (A leaf reads it at the cells its
+// changes reach, as a snapshot keeps them; see take_snapshot.) A narrow
+// window gives its own cells their places and -1 to the rest of the rows
+// of `kept`; the whole of a board of at most max_window_lines lines (read
+// as a list of cells like a narrow window) is written in full.
 eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int32_t scope,
                            int32_t player, const frame_arrays& arrays, const view_box& kept);
 

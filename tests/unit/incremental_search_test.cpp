@@ -178,10 +178,27 @@ TEST(EvalFrame, KeptOverABoxHoldsEveryCellOfIt) {
                     << "(" << x << ", " << y << ")";
             }
         }
+        // A narrow window: its own cells hold their places wherever they
+        // lie, every other cell of the kept rows -1.
         const lanthor::eval_frame narrow =
             lanthor::make_eval_frame(layout, 5, 5, 3, 1, arrays, b.box);
         EXPECT_EQ(std::make_tuple(narrow.kept.x0, narrow.kept.x1, narrow.kept.y0, narrow.kept.y1),
-                  std::make_tuple(0, b.size - 1, 0, b.size - 1));
+                  std::make_tuple(b.kept.x0, b.kept.x1, b.kept.y0, b.kept.y1));
+        const auto window_end = window_cells.begin() + narrow.window_size;
+        for (int32_t k = 0; k < narrow.window_size; ++k) {
+            ASSERT_EQ(
+                window_place[static_cast<std::size_t>(window_cells[static_cast<std::size_t>(k)])],
+                k);
+        }
+        for (int32_t y = b.kept.y0; y <= b.kept.y1; ++y) {
+            for (int32_t x = 0; x < b.size; ++x) {
+                const int32_t cell = layout.at(x, y);
+                if (std::find(window_cells.begin(), window_end, cell) == window_end) {
+                    ASSERT_EQ(window_place[static_cast<std::size_t>(cell)], -1)
+                        << "(" << x << ", " << y << ")";
+                }
+            }
+        }
     }
 }
 
