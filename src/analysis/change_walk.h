@@ -25,6 +25,18 @@ struct cell_change {
     uint8_t was;
 };
 
+// The code at `cell` of the board before `changes`, from `coded`, the board
+// after them.
+inline uint8_t code_before(const uint8_t* coded, int32_t cell, const cell_change* changes,
+                           int32_t change_count) {
+    for (int32_t i = 0; i < change_count; ++i) {
+        if (changes[i].cell == cell) {
+            return changes[i].was;
+        }
+    }
+    return coded[cell];
+}
+
 // A cell the collection found: a changed cell of the window, or a window
 // cell whose line readings differ.
 struct touched_cell {

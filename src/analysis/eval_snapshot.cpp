@@ -19,14 +19,7 @@ int32_t score_of(line_pack pack, uint8_t side, const eval_frame& frame, int32_t 
 // The code the snapshot's board holds at a touched cell.
 uint8_t code_before(const touched_cell& t, const uint8_t* coded, const cell_change* changes,
                     int32_t change_count) {
-    if (t.changed != 0) {
-        for (int32_t i = 0; i < change_count; ++i) {
-            if (changes[i].cell == t.cell) {
-                return changes[i].was;
-            }
-        }
-    }
-    return coded[t.cell];
+    return t.changed != 0 ? code_before(coded, t.cell, changes, change_count) : coded[t.cell];
 }
 
 // A leaf's stops are a handful, often in order already: insertion sort,

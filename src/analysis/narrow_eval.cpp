@@ -190,16 +190,6 @@ uint64_t lines_reached(const uint8_t* coded, const eval_frame& frame, const narr
     return lines & window.lines_present;
 }
 
-uint8_t code_before(const uint8_t* coded, int32_t cell, const cell_change* changes,
-                    int32_t change_count) {
-    for (int32_t i = 0; i < change_count; ++i) {
-        if (changes[i].cell == cell) {
-            return changes[i].was;
-        }
-    }
-    return coded[cell];
-}
-
 // A block cell's step on the position scored: whether it is the player's
 // stone, and its point score if so, else its integer step.
 struct cell_step {
