@@ -1,5 +1,6 @@
 #include "analysis/change_walk.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -33,7 +34,6 @@ constexpr int32_t small_window = 16;
 static_assert(small_window >= max_window_lines * max_window_lines,
               "every narrow window is a small one");
 constexpr uint32_t both_players = (1U << code_first) | (1U << code_second);
-constexpr uint32_t no_view = ~0U;
 
 // For four cells in a row as states for one side: whether they are all the
 // side's stones but at most one empty cell.
@@ -53,20 +53,6 @@ constexpr std::array<bool, 256> make_runs_through() {
 }
 constexpr std::array<bool, 256> runs_through = make_runs_through();
 
-// Four cells' states with their order turned round.
-constexpr std::array<uint8_t, 256> make_reversed_four() {
-    std::array<uint8_t, 256> table{};
-    for (uint32_t cells = 0; cells < table.size(); ++cells) {
-        uint32_t turned = 0;
-        for (int32_t i = 0; i < 4; ++i) {
-            turned |= ((cells >> (2 * i)) & 3U) << (2 * (3 - i));
-        }
-        table[cells] = static_cast<uint8_t>(turned);
-    }
-    return table;
-}
-constexpr std::array<uint8_t, 256> reversed_four = make_reversed_four();
-
 // A code's state for each side: the first player's in the low word, the
 // second player's in the high one.
 constexpr std::array<uint64_t, 5> make_both_states() {
@@ -79,16 +65,53 @@ constexpr std::array<uint64_t, 5> make_both_states() {
 }
 constexpr std::array<uint64_t, 5> both_states = make_both_states();
 
-// Cells five to eight after a walk's origin as wall, at their places in the
-// walk's line of both sides' states.
-constexpr uint64_t make_walls_five_to_eight() {
-    uint64_t line = 0;
-    for (int32_t i = always_read + 1; i <= 2 * always_read; ++i) {
-        line |= both_states[code_wall] << (2 * (i + 3));
+// The line views of a cell for both sides in one word: the first player's
+// view (line_view) in the low half, the second player's in the high one.
+// Sliding them one cell along the line drops the farthest cell ahead and
+// the farthest behind, and a code's states enter as the new farthest cell
+// ahead or as the new nearest cell behind.
+constexpr std::array<uint32_t, 5> make_entering(int32_t shift) {
+    std::array<uint32_t, 5> table{};
+    for (std::size_t code = 0; code < table.size(); ++code) {
+        table[code] = uint32_t{cell_state[code_first][code]} << shift |
+                      uint32_t{cell_state[code_second][code]} << (shift + 16);
     }
-    return line;
+    return table;
 }
-constexpr uint64_t walls_five_to_eight = make_walls_five_to_eight();
+constexpr std::array<uint32_t, 5> both_sides = make_entering(0);
+constexpr std::array<uint32_t, 5> farthest_ahead = make_entering(2 * (always_read - 1));
+constexpr std::array<uint32_t, 5> nearest_behind = make_entering(8);
+constexpr uint32_t keep_ahead = 0x003f003fU;  // the cells ahead, moved one nearer
+constexpr uint32_t keep_behind = 0xfc00fc00U; // the cells behind, moved one farther
+
+// Both sides' views of the line through `at` along `step`.
+uint32_t both_views_of(const uint8_t* at, int32_t step) {
+    uint32_t views = 0;
+    for (int32_t k = 1; k <= always_read; ++k) {
+        views |= both_sides[at[k * step]] << (2 * (k - 1)) | both_sides[at[-k * step]]
+                                                                 << (8 + 2 * (k - 1));
+    }
+    return views;
+}
+
+// How many cells of each line through a cell lie on the board, at most
+// four: ahead along the line's step and behind it, by direction.
+struct line_room {
+    std::array<int32_t, 4> ahead;
+    std::array<int32_t, 4> behind;
+};
+
+line_room room_around(int32_t cell, const coded_layout& layout) {
+    const int32_t x = layout.column(cell);
+    const int32_t y = layout.row(cell);
+    const int32_t left = std::min(x, always_read);
+    const int32_t right = std::min(layout.size - 1 - x, always_read);
+    const int32_t up = std::min(y, always_read);
+    const int32_t down = std::min(layout.size - 1 - y, always_read);
+    // The steps are +x, +y, +x +y and +x -y (coded_layout::steps).
+    return {{right, down, std::min(right, down), std::min(right, up)},
+            {left, up, std::min(left, up), std::min(left, down)}};
+}
 
 line_byte line_of(line_pack pack, int32_t direction) {
     return static_cast<line_byte>(pack >> (8 * direction));
@@ -125,11 +148,12 @@ public:
         }
         const std::array<int32_t, 4> steps = frame_.layout.steps();
         for (int32_t i = 0; i < change_count; ++i) {
-            for (int32_t d = 0; d < 4; ++d) {
-                const int32_t step = steps[static_cast<std::size_t>(d)];
-                walk(changes[i].cell, step, d);
-                walk(changes[i].cell, -step, d);
-            }
+            const int32_t cell = changes[i].cell;
+            const line_room room = room_around(cell, frame_.layout);
+            slide<0>(cell, steps[0], room.behind[0], room.ahead[0]);
+            slide<1>(cell, steps[1], room.behind[1], room.ahead[1]);
+            slide<2>(cell, steps[2], room.behind[2], room.ahead[2]);
+            slide<3>(cell, steps[3], room.behind[3], room.ahead[3]);
         }
         return count_;
     }
@@ -201,58 +225,59 @@ private:
         scratch_.touched[count_++] = {cell, pack, 0, 0, changed};
     }
 
-    // Reads again line `direction` of every cell along `step` from `origin`
-    // that may read `origin`: the four nearest, whose views for the line
-    // table hold `origin`, and beyond them cells whose runs reach it. The
-    // cells from three behind origin to eight beyond it are read once, as
-    // states for both sides at once, and every view is cut out of them (a
-    // reading is the same seen from either end of its line).
-    LANTHOR_WASM_INLINE void walk(int32_t origin, int32_t step, int32_t direction) {
-        const uint8_t* at = coded_ + origin;
-        if (at[step] == code_wall) {
+    // Reads again line `direction` of the cells from `before` steps against
+    // `step` from `origin` to `after` steps along it: the cells of the line
+    // that may read origin within four. The line views of both sides slide
+    // along with the cell, one new cell read a step (see both_views_of).
+    // Beyond four steps, cells whose runs reach origin are walked to after.
+    template <int32_t direction>
+    LANTHOR_WASM_INLINE void slide(int32_t origin, int32_t step, int32_t before, int32_t after) {
+        // The half of the views each code's cells read, by side.
+        const uint32_t player_half = 16U * (frame_.player - code_first);
+        const uint32_t opponent_half = 16U * (frame_.opponent - code_first);
+        int32_t cell = origin - before * step;
+        uint32_t views = both_views_of(coded_ + cell, step);
+        for (int32_t n = before; n > 0; --n, cell += step) {
+            look<direction>(cell, step, views, player_half, opponent_half);
+            views = slid(views, coded_ + cell, step);
+        }
+        const uint32_t origin_views = views;
+        for (int32_t n = after; n > 0; --n) {
+            views = slid(views, coded_ + cell, step);
+            cell += step;
+            look<direction>(cell, step, views, player_half, opponent_half);
+        }
+        // A farther cell can read origin only through the four cells next to
+        // it, as its side's stones with at most one empty cell; the wall
+        // reads as blocking, so it ends that at once.
+        if (runs_through[origin_views & 0xffU] || runs_through[(origin_views >> 16) & 0xffU]) {
+            walk_runs(origin, step, direction);
+        }
+        if (runs_through[(origin_views >> 8) & 0xffU] ||
+            runs_through[(origin_views >> 24) & 0xffU]) {
+            walk_runs(origin, -step, direction);
+        }
+    }
+
+    // Both sides' views of the cell after `at` from theirs at `at`.
+    static uint32_t slid(uint32_t views, const uint8_t* at, int32_t step) {
+        return ((views >> 2) & keep_ahead) | ((views << 2) & keep_behind) |
+               farthest_ahead[at[(always_read + 1) * step]] | nearest_behind[*at];
+    }
+
+    // One cell of a slide, with both sides' views of its line.
+    template <int32_t direction>
+    void look(int32_t cell, int32_t step, uint32_t views, uint32_t player_half,
+              uint32_t opponent_half) {
+        const uint8_t code = coded_[cell];
+        if (code >= code_other) {
             return;
         }
-        // Cell origin + (i - 3) step at bits 2i, the first player's states in
-        // the low word and the second's in the high one. Past the first wall
-        // ahead every cell is read as wall: the views never reach further
-        // than the wall rings there.
-        uint64_t line = both_states[at[-3 * step]] | both_states[at[-2 * step]] << 2 |
-                        both_states[at[-step]] << 4 | both_states[at[0]] << 6;
-        int32_t reach = 0; // the cells after origin up to the first wall, at most four
-        uint8_t code = code_empty;
-        for (int32_t i = 1; i <= always_read; ++i) {
-            code = code == code_wall ? code_wall : at[i * step];
-            reach += code != code_wall ? 1 : 0;
-            line |= both_states[code] << (2 * (i + 3));
-        }
-        if (reach == always_read) {
-            // The four cells after an on-board cell lie on the board or in
-            // the wall rings: read them as they are.
-            for (int32_t i = always_read + 1; i <= 2 * always_read; ++i) {
-                line |= both_states[at[i * step]] << (2 * (i + 3));
-            }
-        } else {
-            // A wall within four: every cell after it up to four past the
-            // last on-board cell is wall too, and the views reach no
-            // farther.
-            line |= walls_five_to_eight;
-        }
-        for (int32_t k = 1; k <= reach; ++k) {
-            const uint8_t here = at[k * step];
-            if (here != code_other) {
-                const uint8_t side = here == frame_.player ? frame_.player : frame_.opponent;
-                const auto states = static_cast<uint32_t>(side == code_first ? line : line >> 32);
-                const uint32_t ahead = (states >> (2 * (k + 4))) & 0xffU;
-                const uint32_t behind = reversed_four[(states >> (2 * (k - 1))) & 0xffU];
-                reread(origin + k * step, step, direction, side, ahead | behind << 8);
-            }
-        }
-        // A farther cell can read origin only through the four cells after
-        // it, as its side's stones with at most one empty cell; a wall among
-        // them ends the line before any farther cell.
-        if (reach == always_read &&
-            (runs_through[(line >> 8) & 0xffU] || runs_through[(line >> 40) & 0xffU])) {
-            walk_runs(origin, step, direction);
+        const bool own = code == frame_.player;
+        const uint32_t half = own ? player_half : opponent_half;
+        const line_byte line = line_readings[(views >> half) & 0xffffU];
+        if (line != static_cast<line_byte>(packs_[cell] >> (8 * direction))) {
+            reread(cell, step, direction, own ? frame_.player : frame_.opponent, line);
         }
     }
 
@@ -325,14 +350,14 @@ private:
         }
     }
 
-    // `view`, when given, is the cell's view of the line for the table.
+    // `line`, when given, is the line's reading from the table, undecided
+    // where it needs a scan.
     LANTHOR_WASM_INLINE void reread(int32_t cell, int32_t step, int32_t direction, uint8_t side,
-                                    uint32_t view = no_view) {
+                                    line_byte line = line_undecided) {
         const int32_t slot = scratch_.slot_of[cell];
         if (slot >= 0 && scratch_.touched[slot].changed != 0) {
             return; // read in full already
         }
-        line_byte line = view != no_view ? line_readings[view] : line_undecided;
         if (line == line_undecided) {
             line = read_line(coded_, cell, step, side);
         }
