@@ -113,6 +113,24 @@ line_room room_around(int32_t cell, const coded_layout& layout) {
             {left, up, std::min(left, up), std::min(left, down)}};
 }
 
+// The direction of the line from a cell to one dx columns and dy rows
+// away, or -1 where they share none.
+int32_t direction_between(int32_t dx, int32_t dy) {
+    if (dx == 0 && dy == 0) {
+        return -1;
+    }
+    if (dy == 0) {
+        return 0;
+    }
+    if (dx == 0) {
+        return 1;
+    }
+    if (dx == dy) {
+        return 2;
+    }
+    return dx == -dy ? 3 : -1;
+}
+
 line_byte line_of(line_pack pack, int32_t direction) {
     return static_cast<line_byte>(pack >> (8 * direction));
 }
@@ -126,19 +144,21 @@ public:
         : coded_(coded), frame_(frame), packs_(packs), scratch_(scratch) {}
 
     int32_t run(const cell_change* changes, int32_t change_count) {
-        // A changed cell may change side, so all its lines are read again.
+        const bool narrow = frame_.window_size <= small_window;
+        // A changed cell may change side, so all its lines are read again:
+        // on the whole board by the slides through it, below.
         for (int32_t i = 0; i < change_count; ++i) {
             const int32_t cell = changes[i].cell;
             if (frame_.window_place[cell] >= 0 && scratch_.slot_of[cell] < 0) {
                 const uint8_t side = side_of(coded_[cell], frame_);
                 const line_pack pack =
-                    side == no_side ? 0 : read_lines(coded_, cell, frame_.layout, side);
+                    side == no_side || !narrow ? 0 : read_lines(coded_, cell, frame_.layout, side);
                 add(cell, pack, 1);
             }
         }
         // A window of more than small_window cells is the whole board: every
         // cell a walk reaches lies in it.
-        if (frame_.window_size <= small_window) {
+        if (narrow) {
             for (int32_t k = 0; k < frame_.window_size; ++k) {
                 for (int32_t i = 0; i < change_count; ++i) {
                     look_towards(frame_.window_cells[k], changes[i].cell);
@@ -149,15 +169,41 @@ public:
         const std::array<int32_t, 4> steps = frame_.layout.steps();
         for (int32_t i = 0; i < change_count; ++i) {
             const int32_t cell = changes[i].cell;
-            const line_room room = room_around(cell, frame_.layout);
-            slide<0>(cell, steps[0], room.behind[0], room.ahead[0]);
-            slide<1>(cell, steps[1], room.behind[1], room.ahead[1]);
-            slide<2>(cell, steps[2], room.behind[2], room.ahead[2]);
-            slide<3>(cell, steps[3], room.behind[3], room.ahead[3]);
+            line_room room = room_around(cell, frame_.layout);
+            leave_shared(room, changes, i);
+            const origin_cell origin{cell, scratch_.slot_of[cell], side_of(coded_[cell], frame_)};
+            slide<0>(origin, steps[0], room.behind[0], room.ahead[0]);
+            slide<1>(origin, steps[1], room.behind[1], room.ahead[1]);
+            slide<2>(origin, steps[2], room.behind[2], room.ahead[2]);
+            slide<3>(origin, steps[3], room.behind[3], room.ahead[3]);
         }
         return count_;
     }
 
+    // Leaves out of `room`, the cells change `i`'s slides read, those that
+    // an earlier change on the same line has read already: the four each
+    // way from it.
+    void leave_shared(line_room& room, const cell_change* changes, int32_t i) const {
+        const coded_layout& layout = frame_.layout;
+        const int32_t x = layout.column(changes[i].cell);
+        const int32_t y = layout.row(changes[i].cell);
+        for (int32_t j = 0; j < i; ++j) {
+            const int32_t dx = layout.column(changes[j].cell) - x;
+            const int32_t dy = layout.row(changes[j].cell) - y;
+            const int32_t direction = direction_between(dx, dy);
+            if (direction < 0) {
+                continue;
+            }
+            const auto d = static_cast<std::size_t>(direction);
+            // Steps from change i to change j along the line's step.
+            const int32_t m = direction == 1 ? dy : dx;
+            if (m > 0) {
+                room.ahead[d] = std::min(room.ahead[d], std::max(m - always_read - 1, 0));
+            } else {
+                room.behind[d] = std::min(room.behind[d], std::max(-m - always_read - 1, 0));
+            }
+        }
+    }
     // One change, the views of the cells along its lines taken from
     // `views` with the change's field put in.
     int32_t run_one(const uint64_t* views, const cell_change& change) {
@@ -230,34 +276,68 @@ private:
     // that may read origin within four. The line views of both sides slide
     // along with the cell, one new cell read a step (see both_views_of).
     // Beyond four steps, cells whose runs reach origin are walked to after.
+    // A changed cell a slide starts from: its slot among the touched cells
+    // and its side now.
+    struct origin_cell {
+        int32_t cell;
+        int32_t slot;
+        uint8_t side;
+    };
+
+    // Reads again line `direction` of the cells from `before` steps against
+    // `step` from the changed cell to `after` steps along it, the cells of
+    // the line that may read it within four, and the changed cell's own
+    // line. The line views of both sides slide along with the cell, one new
+    // cell read a step (see both_views_of). Beyond four steps, cells whose
+    // runs reach the change are walked to after.
     template <int32_t direction>
-    LANTHOR_WASM_INLINE void slide(int32_t origin, int32_t step, int32_t before, int32_t after) {
-        // The half of the views each code's cells read, by side.
-        const uint32_t player_half = 16U * (frame_.player - code_first);
-        const uint32_t opponent_half = 16U * (frame_.opponent - code_first);
-        int32_t cell = origin - before * step;
-        uint32_t views = both_views_of(coded_ + cell, step);
+    LANTHOR_WASM_INLINE void slide(const origin_cell& origin, int32_t step, int32_t before,
+                                   int32_t after) {
+        // Local copies, which the stores of a reread cannot alias: the loop
+        // keeps them in registers.
+        const slide_context context{coded_, packs_, frame_.player, frame_.opponent};
+        int32_t cell = origin.cell - before * step;
+        uint32_t views = both_views_of(context.coded + cell, step);
         for (int32_t n = before; n > 0; --n, cell += step) {
-            look<direction>(cell, step, views, player_half, opponent_half);
-            views = slid(views, coded_ + cell, step);
+            look<direction>(context, cell, step, views);
+            views = slid(views, context.coded + cell, step);
         }
         const uint32_t origin_views = views;
         for (int32_t n = after; n > 0; --n) {
-            views = slid(views, coded_ + cell, step);
+            views = slid(views, context.coded + cell, step);
             cell += step;
-            look<direction>(cell, step, views, player_half, opponent_half);
+            look<direction>(context, cell, step, views);
         }
-        // A farther cell can read origin only through the four cells next to
-        // it, as its side's stones with at most one empty cell; the wall
-        // reads as blocking, so it ends that at once.
+        if (origin.side != no_side) {
+            line_byte line = line_readings[half_of(origin_views, origin.side)];
+            if (line == line_undecided) {
+                line = read_line(coded_, origin.cell, step, origin.side);
+            }
+            scratch_.touched[origin.slot].pack |= line_pack{line} << (8 * direction);
+        }
+        // A farther cell can read the change only through the four cells
+        // next to it, as its side's stones with at most one empty cell; the
+        // wall reads as blocking, so it ends that at once.
         if (runs_through[origin_views & 0xffU] || runs_through[(origin_views >> 16) & 0xffU]) {
-            walk_runs(origin, step, direction);
+            walk_runs(origin.cell, step, direction);
         }
         if (runs_through[(origin_views >> 8) & 0xffU] ||
             runs_through[(origin_views >> 24) & 0xffU]) {
-            walk_runs(origin, -step, direction);
+            walk_runs(origin.cell, -step, direction);
         }
     }
+
+    // A side's view out of both sides' views.
+    static uint32_t half_of(uint32_t views, uint8_t side) {
+        return (views >> (16U * (side - code_first))) & 0xffffU;
+    }
+
+    struct slide_context {
+        const uint8_t* coded;
+        const line_pack* packs;
+        uint8_t player;
+        uint8_t opponent;
+    };
 
     // Both sides' views of the cell after `at` from theirs at `at`.
     static uint32_t slid(uint32_t views, const uint8_t* at, int32_t step) {
@@ -265,19 +345,18 @@ private:
                farthest_ahead[at[(always_read + 1) * step]] | nearest_behind[*at];
     }
 
-    // One cell of a slide, with both sides' views of its line.
+    // One cell of a slide, with both sides' views of its line: the first
+    // player's in the low half, the second's in the high one.
     template <int32_t direction>
-    void look(int32_t cell, int32_t step, uint32_t views, uint32_t player_half,
-              uint32_t opponent_half) {
-        const uint8_t code = coded_[cell];
+    void look(const slide_context& context, int32_t cell, int32_t step, uint32_t views) {
+        const uint8_t code = context.coded[cell];
         if (code >= code_other) {
             return;
         }
-        const bool own = code == frame_.player;
-        const uint32_t half = own ? player_half : opponent_half;
-        const line_byte line = line_readings[(views >> half) & 0xffffU];
-        if (line != static_cast<line_byte>(packs_[cell] >> (8 * direction))) {
-            reread(cell, step, direction, own ? frame_.player : frame_.opponent, line);
+        const uint8_t side = code == context.player ? context.player : context.opponent;
+        const line_byte line = line_readings[half_of(views, side)];
+        if (line != static_cast<line_byte>(context.packs[cell] >> (8 * direction))) {
+            reread(cell, step, direction, side, line);
         }
     }
 
