@@ -1,0 +1,164 @@
+// Leaves several cells away from their snapshot, where the change walk finds
+// the cells whose lines read differently: changes laid along one line a few
+// cells apart (so that their reaches overlap and a later change's walk
+// leaves out what an earlier one read), against the edge, through runs of
+// one side's stones longer than four, stray values among them, scored from
+// the snapshot and with the snapshot moved, against the board evaluation on
+// many random boards.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/board_eval.h"
+#include "analysis/change_walk.h"
+#include "analysis/eval_snapshot.h"
+#include "board/coded_board.h"
+#include "evaluation_bench.h"
+#include "lanthor_test/board_rows.h"
+#include "oracle.h"
+
+namespace {
+
+struct step_xy {
+    int32_t dx;
+    int32_t dy;
+};
+constexpr std::array<step_xy, 8> line_steps = {
+    {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}}};
+
+int32_t pick(std::mt19937& rng, int32_t n) {
+    return static_cast<int32_t>(rng() % static_cast<uint32_t>(n));
+}
+
+// A random board with, often, a run of five to seven of one side's stones
+// (one of them left out now and then) along a random line, and a stray
+// value now and then.
+std::vector<int32_t> board_with_runs(std::mt19937& rng, int32_t size) {
+    const double density = std::uniform_real_distribution<double>(0.0, 0.6)(rng);
+    std::vector<int32_t> board =
+        oracle::random_board(rng, size, density, pick(rng, 3) == 0 ? 0.05 : 0.0);
+    for (int32_t runs = pick(rng, 3); runs > 0; --runs) {
+        const step_xy s = line_steps[static_cast<std::size_t>(pick(rng, 8))];
+        const int32_t length = 5 + pick(rng, 3);
+        const int32_t gap = pick(rng, 2) == 0 ? pick(rng, length) : -1;
+        const int32_t value = 1 + pick(rng, 2);
+        int32_t x = pick(rng, size);
+        int32_t y = pick(rng, size);
+        for (int32_t k = 0; k < length && x >= 0 && y >= 0 && x < size && y < size; ++k) {
+            board[static_cast<std::size_t>(x + y * size)] = k == gap ? 0 : value;
+            x += s.dx;
+            y += s.dy;
+        }
+    }
+    return board;
+}
+
+// Two to four changes, each after the first one to nine cells along a line
+// from the one before (or from the first), mostly: stones placed, lifted or
+// turned over, and now and then a stray value.
+std::vector<std::array<int32_t, 3>> changes_along_lines(std::mt19937& rng, int32_t size,
+                                                        const std::vector<int32_t>& board) {
+    std::vector<std::array<int32_t, 3>> changes; // x, y, the value now
+    const int32_t count = 2 + pick(rng, 3);
+    int32_t x = pick(rng, size);
+    int32_t y = pick(rng, size);
+    for (int32_t tries = 0; static_cast<int32_t>(changes.size()) < count && tries < 40; ++tries) {
+        if (!changes.empty()) {
+            const std::array<int32_t, 3>& from =
+                pick(rng, 2) == 0 ? changes.front() : changes.back();
+            const step_xy s = line_steps[static_cast<std::size_t>(pick(rng, 8))];
+            const int32_t k = 1 + pick(rng, 9);
+            x = pick(rng, 5) == 0 ? pick(rng, size) : from[0] + k * s.dx;
+            y = pick(rng, 5) == 0 ? pick(rng, size) : from[1] + k * s.dy;
+        }
+        if (x < 0 || y < 0 || x >= size || y >= size) {
+            continue;
+        }
+        bool seen = false;
+        for (const std::array<int32_t, 3>& c : changes) {
+            seen = seen || (c[0] == x && c[1] == y);
+        }
+        const int32_t value = pick(rng, 12) == 0 ? 3 : pick(rng, 3);
+        if (seen || value == board[static_cast<std::size_t>(x + y * size)]) {
+            continue;
+        }
+        changes.push_back({x, y, value});
+    }
+    return changes;
+}
+
+std::string describe(int32_t size, const std::vector<int32_t>& board,
+                     const std::vector<std::array<int32_t, 3>>& changes) {
+    std::ostringstream out;
+    out << lanthor_test::to_text(lanthor_test::test_board{size, board}) << "changes:";
+    for (const std::array<int32_t, 3>& c : changes) {
+        out << " (" << c[0] << ", " << c[1] << ") now " << c[2];
+    }
+    return out.str();
+}
+
+TEST(ChangeWalk, ChangesAlongSharedLinesScoreAsTheBoardEvaluation) {
+    int64_t compared = 0;
+    for (uint32_t n = 0; n < 1200; ++n) {
+        std::mt19937 rng(n * 2654435761u + 17u);
+        const int32_t size = 5 + pick(rng, 26);
+        const std::vector<int32_t> board = board_with_runs(rng, size);
+        const int32_t player = 1 + pick(rng, 2);
+        const int32_t scope = pick(rng, 6) == 0 ? 3 : 9;
+        const int32_t cx = pick(rng, size);
+        const int32_t cy = pick(rng, size);
+        lanthor_test::evaluation_bench bench(board, size, cx, cy, scope, player);
+        for (int trial = 0; trial < 4; ++trial) {
+            const std::vector<std::array<int32_t, 3>> changes =
+                changes_along_lines(rng, size, board);
+            if (changes.size() < 2) {
+                continue;
+            }
+            std::vector<int32_t> now = board;
+            std::vector<lanthor::cell_change> cells;
+            std::vector<uint8_t> coded = bench.coded;
+            for (const std::array<int32_t, 3>& c : changes) {
+                const int32_t cell = bench.layout.at(c[0], c[1]);
+                cells.push_back({cell, coded[static_cast<std::size_t>(cell)]});
+                now[static_cast<std::size_t>(c[0] + c[1] * size)] = c[2];
+                coded[static_cast<std::size_t>(cell)] = lanthor::code_of(c[2]);
+            }
+            SCOPED_TRACE(describe(size, now, changes));
+            SCOPED_TRACE(testing::Message() << "player " << player << " scope " << scope
+                                            << " window (" << cx << ", " << cy << ")");
+            const int32_t expected =
+                lanthor::evaluate_board(now.data(), size, cx, cy, scope, player);
+            lanthor::change_scratch scratch = bench.scratch();
+            ASSERT_EQ(lanthor::evaluate_from(coded.data(), bench.frame, bench.snap, cells.data(),
+                                             static_cast<int32_t>(cells.size()), scratch),
+                      expected);
+            ++compared;
+        }
+        // The snapshot moved by the last set of changes of this board, as the
+        // search moves its trailing snapshot, then a leaf from it.
+        const std::vector<std::array<int32_t, 3>> changes = changes_along_lines(rng, size, board);
+        std::vector<int32_t> now = board;
+        std::vector<lanthor::cell_change> cells;
+        for (const std::array<int32_t, 3>& c : changes) {
+            const int32_t cell = bench.layout.at(c[0], c[1]);
+            cells.push_back({cell, bench.coded[static_cast<std::size_t>(cell)]});
+            now[static_cast<std::size_t>(c[0] + c[1] * size)] = c[2];
+            bench.coded[static_cast<std::size_t>(cell)] = lanthor::code_of(c[2]);
+        }
+        SCOPED_TRACE(describe(size, now, changes));
+        lanthor::change_scratch scratch = bench.scratch();
+        lanthor::advance_snapshot(bench.coded.data(), bench.frame, bench.snap, cells.data(),
+                                  static_cast<int32_t>(cells.size()), scratch);
+        ASSERT_EQ(bench.snap.total,
+                  lanthor::evaluate_board(now.data(), size, cx, cy, scope, player));
+        ++compared;
+    }
+    EXPECT_GT(compared, 3000);
+}
+
+} // namespace
