@@ -7,7 +7,7 @@
 #include "analysis/board_eval.h"
 #include "board/wrapping.h"
 
-// Natively the compiler already inlines the walk along a line and the
+// Natively the compiler already inlines the slide along a line and the
 // reread into the change collection, which keeps the collector's fields in
 // registers. The WebAssembly link's own inlining left them as calls, so the
 // collector lived in memory and every field was loaded again after each
@@ -271,11 +271,6 @@ private:
         scratch_.touched[count_++] = {cell, pack, 0, 0, changed};
     }
 
-    // Reads again line `direction` of the cells from `before` steps against
-    // `step` from `origin` to `after` steps along it: the cells of the line
-    // that may read origin within four. The line views of both sides slide
-    // along with the cell, one new cell read a step (see both_views_of).
-    // Beyond four steps, cells whose runs reach origin are walked to after.
     // A changed cell a slide starts from: its slot among the touched cells
     // and its side now.
     struct origin_cell {
@@ -386,7 +381,8 @@ private:
     }
 
     // For a narrow window: whether a line of window cell `cell` runs through
-    // the changed cell `origin` and may read it, by the same rule as walk.
+    // the changed cell `origin` and may read it, by the same rule as slide
+    // and walk_runs.
     void look_towards(int32_t cell, int32_t origin) {
         const uint8_t code = coded_[cell];
         if (code == code_other || cell == origin) {
