@@ -144,27 +144,18 @@ public:
         : coded_(coded), frame_(frame), packs_(packs), scratch_(scratch) {}
 
     int32_t run(const cell_change* changes, int32_t change_count) {
-        const bool narrow = frame_.window_size <= small_window;
-        // A changed cell may change side, so all its lines are read again:
-        // on the whole board by the slides through it, below.
-        for (int32_t i = 0; i < change_count; ++i) {
-            const int32_t cell = changes[i].cell;
-            if (frame_.window_place[cell] >= 0 && scratch_.slot_of[cell] < 0) {
-                const uint8_t side = side_of(coded_[cell], frame_);
-                const line_pack pack =
-                    side == no_side || !narrow ? 0 : read_lines(coded_, cell, frame_.layout, side);
-                add(cell, pack, 1);
-            }
-        }
         // A window of more than small_window cells is the whole board: every
         // cell a walk reaches lies in it.
-        if (narrow) {
-            for (int32_t k = 0; k < frame_.window_size; ++k) {
-                for (int32_t i = 0; i < change_count; ++i) {
-                    look_towards(frame_.window_cells[k], changes[i].cell);
-                }
+        if (frame_.window_size <= small_window) {
+            return run_narrow(changes, change_count);
+        }
+        // A changed cell may change side, so all its lines are read again,
+        // by the slides through it.
+        for (int32_t i = 0; i < change_count; ++i) {
+            const int32_t cell = changes[i].cell;
+            if (scratch_.slot_of[cell] < 0) {
+                add(cell, 0, 1);
             }
-            return count_;
         }
         const std::array<int32_t, 4> steps = frame_.layout.steps();
         for (int32_t i = 0; i < change_count; ++i) {
@@ -176,6 +167,29 @@ public:
             slide<1>(origin, steps[1], room.behind[1], room.ahead[1]);
             slide<2>(origin, steps[2], room.behind[2], room.ahead[2]);
             slide<3>(origin, steps[3], room.behind[3], room.ahead[3]);
+        }
+        return count_;
+    }
+
+    // On a narrow window: each window cell looked at towards each change.
+    int32_t run_narrow(const cell_change* changes, int32_t change_count) {
+        // A changed cell may change side, so all its lines are read again.
+        for (int32_t i = 0; i < change_count; ++i) {
+            const int32_t cell = changes[i].cell;
+            if (frame_.window_place[cell] >= 0 && scratch_.slot_of[cell] < 0) {
+                const uint8_t side = side_of(coded_[cell], frame_);
+                const line_pack pack =
+                    side == no_side ? 0 : read_lines(coded_, cell, frame_.layout, side);
+                add(cell, pack, 1);
+            }
+        }
+        for (int32_t i = 0; i < change_count; ++i) {
+            const int32_t origin = changes[i].cell;
+            const int32_t x = frame_.layout.column(origin);
+            const int32_t y = frame_.layout.row(origin);
+            for (int32_t k = 0; k < frame_.window_size; ++k) {
+                look_towards(frame_.window_cells[k], origin, x, y);
+            }
         }
         return count_;
     }
@@ -368,7 +382,7 @@ private:
             if (k > always_read && code != code_other && runs_readable) {
                 const uint8_t side = code == frame_.player ? frame_.player : frame_.opponent;
                 if ((seen & (1U << (3 - side))) == 0) {
-                    reread(cell, step, direction, side);
+                    rescan(cell, step, direction, side);
                 }
             }
             seen |= 1U << code;
@@ -381,16 +395,16 @@ private:
     }
 
     // For a narrow window: whether a line of window cell `cell` runs through
-    // the changed cell `origin` and may read it, by the same rule as slide
-    // and walk_runs.
-    void look_towards(int32_t cell, int32_t origin) {
+    // the changed cell `origin`, at column x and row y, and may read it, by
+    // the same rule as slide and walk_runs.
+    void look_towards(int32_t cell, int32_t origin, int32_t x, int32_t y) {
         const uint8_t code = coded_[cell];
         if (code == code_other || cell == origin) {
             return;
         }
         const coded_layout& layout = frame_.layout;
-        const int32_t dx = layout.column(origin) - layout.column(cell);
-        const int32_t dy = layout.row(origin) - layout.row(cell);
+        const int32_t dx = x - layout.column(cell);
+        const int32_t dy = y - layout.row(cell);
         int32_t direction = -1;
         if (dy == 0) {
             direction = 0;
@@ -421,14 +435,14 @@ private:
             }
         }
         if (k <= always_read || runs_readable) {
-            reread(cell, step, direction, side);
+            rescan(cell, step, direction, side);
         }
     }
 
-    // `line`, when given, is the line's reading from the table, undecided
-    // where it needs a scan.
+    // A line that reads differently in the table (`line`, undecided where
+    // it needs a scan).
     LANTHOR_WASM_INLINE void reread(int32_t cell, int32_t step, int32_t direction, uint8_t side,
-                                    line_byte line = line_undecided) {
+                                    line_byte line) {
         const int32_t slot = scratch_.slot_of[cell];
         if (slot >= 0 && scratch_.touched[slot].changed != 0) {
             return; // read in full already
@@ -436,6 +450,21 @@ private:
         if (line == line_undecided) {
             line = read_line(coded_, cell, step, side);
         }
+        if (slot >= 0) {
+            touched_cell& t = scratch_.touched[slot];
+            t.pack = with_line(t.pack, direction, line);
+        } else if (line != line_of(packs_[cell], direction)) {
+            add(cell, with_line(packs_[cell], direction, line), 0);
+        }
+    }
+
+    // A line that may read differently, read on the board.
+    LANTHOR_WASM_INLINE void rescan(int32_t cell, int32_t step, int32_t direction, uint8_t side) {
+        const int32_t slot = scratch_.slot_of[cell];
+        if (slot >= 0 && scratch_.touched[slot].changed != 0) {
+            return; // read in full already
+        }
+        const line_byte line = read_line(coded_, cell, step, side);
         if (slot >= 0) {
             touched_cell& t = scratch_.touched[slot];
             t.pack = with_line(t.pack, direction, line);
