@@ -41,21 +41,6 @@ void sort_by_cell(touched_cell* cells, int32_t count) {
     }
 }
 
-// A search's leaves differ from their snapshot in a few cells: up to this
-// many are put in cell order before the walk.
-constexpr int32_t few_changes = 8;
-
-// `changes` into `ordered` by cell: insertion sort, for a handful.
-void sort_changes(const cell_change* changes, int32_t count, cell_change* ordered) {
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t j = i;
-        for (; j > 0 && ordered[j - 1].cell > changes[i].cell; --j) {
-            ordered[j] = ordered[j - 1];
-        }
-        ordered[j] = changes[i];
-    }
-}
-
 // The sums of d^2 for d from 0 to t (none for t < 0), and from lo to hi.
 int64_t squares_to(int64_t t) {
     return t < 0 ? 0 : t * (t + 1) * (2 * t + 1) / 6;
@@ -574,7 +559,6 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
 int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
                       const cell_change* changes, int32_t change_count, change_scratch& scratch) {
     int32_t count = 0;
-    std::array<cell_change, few_changes> ordered; // `changes` in cell order, where few
     const bool viewed_change =
         change_count == 1 && snap.safe.x0 <= snap.safe.x1 &&
         in_box(snap.safe, frame.layout.column(changes[0].cell), frame.layout.row(changes[0].cell));
@@ -585,12 +569,6 @@ int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_
         }
         count = collect_one_change(coded, frame, snap.packs, snap.views, changes[0], scratch);
     } else {
-        // Walked in cell order, the touched cells come nearly in order for
-        // the sort below.
-        if (change_count <= few_changes) {
-            sort_changes(changes, change_count, ordered.data());
-            changes = ordered.data();
-        }
         count = collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
     }
     int32_t stops = 0;
