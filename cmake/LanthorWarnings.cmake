@@ -37,8 +37,15 @@ endif()
 # faster under Node.js than from objects compiled apart (bench/wasm_speed.sh).
 # The link stays at -O2: -O3 gained nothing on top and would rename the
 # module's imports and exports, which the package and its hosts call by name.
-# The SIMD, bulk-memory and saturating-conversion instructions gained nothing
-# either, so the module keeps to those every WebAssembly runtime has.
+# The SIMD, bulk-memory, sign-extension and saturating-conversion
+# instructions gained nothing either (Node.js guards a saturating conversion
+# with the same range test as a trapping one), so the module keeps to those
+# every WebAssembly runtime has. Nor did a higher inlining threshold at the
+# link (1% at most, for 4% more code), wasm-opt's -O3 or -O4 on top, memory
+# of a fixed size, or emmalloc for dlmalloc (with either, the allocation and
+# the draw around a move choice cost at most 5% of it, on the 100 x 100
+# board at scope 3). What did pay is forcing inline the few calls that a hot
+# loop makes (board/wasm_inline.h), since Node.js inlines none.
 if(EMSCRIPTEN)
     target_compile_options(lanthor_engine_flags INTERFACE -flto)
     add_library(lanthor_wasm_link INTERFACE)

@@ -5,6 +5,7 @@
 
 #include "analysis/exact_fold.h"
 #include "analysis/line_pack.h"
+#include "board/wasm_inline.h"
 
 namespace lanthor {
 namespace {
@@ -122,7 +123,10 @@ struct line_walk {
     }
 
     // The noted lines from `from` to `to`, in the order they were found.
-    void rescore(std::size_t from, std::size_t to, const std::array<int32_t, 4>& steps) {
+    // Inlined in WebAssembly, where a call would put the walk's fields back
+    // in memory.
+    LANTHOR_WASM_INLINE void rescore(std::size_t from, std::size_t to,
+                                     const std::array<int32_t, 4>& steps) {
         for (std::size_t i = from; i < to; ++i) {
             const moved_line& moved_at = moved[i];
             rescore(moved_at.cell, moved_at.direction, steps[moved_at.direction], moved_at.line);

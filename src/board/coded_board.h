@@ -99,20 +99,32 @@ inline constexpr int32_t small_board = 32;
 // Whether a host row holds no stone. The row is ORed into a block of lanes
 // and the lanes together only at the end: the compiler makes each block a
 // few wide ORs, where one running OR pays its counting every few cells.
+// The WebAssembly module has no wide registers (it keeps to the first
+// standard's instructions), and there sixteen 32-bit lanes spill to the
+// stack: its lanes are four 64-bit words of two cells each.
 inline bool row_is_empty(const int32_t* row, int32_t size) {
+#if defined(__wasm__)
+    using lane = uint64_t;
+    constexpr int32_t lanes = 4;
+#else
+    using lane = uint32_t;
     constexpr int32_t lanes = 16;
-    std::array<uint32_t, lanes> part{};
+#endif
+    constexpr auto lane_cells = static_cast<int32_t>(sizeof(lane) / sizeof(int32_t));
+    std::array<lane, lanes> part{};
     int32_t x = 0;
-    for (; x + lanes <= size; x += lanes) {
+    for (; x + lanes * lane_cells <= size; x += lanes * lane_cells) {
         for (int32_t i = 0; i < lanes; ++i) {
-            part[static_cast<std::size_t>(i)] |= static_cast<uint32_t>(row[x + i]);
+            lane cells = 0;
+            std::memcpy(&cells, row + x + i * lane_cells, sizeof cells);
+            part[static_cast<std::size_t>(i)] |= cells;
         }
     }
-    uint32_t any = 0;
+    lane any = 0;
     for (; x < size; ++x) {
         any |= static_cast<uint32_t>(row[x]);
     }
-    for (const uint32_t p : part) {
+    for (const lane p : part) {
         any |= p;
     }
     return any == 0;

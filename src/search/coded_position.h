@@ -22,6 +22,7 @@
 #include "analysis/eval_snapshot.h"
 #include "analysis/narrow_eval.h"
 #include "board/coded_board.h"
+#include "board/wasm_inline.h"
 #include "search/search_tree.h"
 #include "search/self_check.h"
 
@@ -88,9 +89,11 @@ public:
     // The first candidate comes from the parent node's first candidate and
     // the stone placed since (see the .cpp): the loops of search_tree.h ask
     // at every node, on the way down, so the parent's answer is at hand.
-    cell_span candidate_span();
+    // Both questions are asked at every node: in WebAssembly they are
+    // inlined into the loops by force (about 10% off a move at scope 3).
+    LANTHOR_WASM_INLINE cell_span candidate_span();
 
-    int32_t candidate_from(int32_t from, int32_t last) {
+    LANTHOR_WASM_INLINE int32_t candidate_from(int32_t from, int32_t last) {
         // The loop's first call starts at the first candidate, known to be
         // one; only the calls after it need the near counts of the path.
         if (from == firsts_[static_cast<std::size_t>(path_.count)]) {

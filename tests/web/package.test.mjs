@@ -264,6 +264,8 @@ describe('bad arguments', () => {
         twoFirst[1] = 1;
         const seven = b15.slice();
         seven[100] = 7;
+        const lastNegative = b15.slice();
+        lastNegative[224] = -1;
         const cases = [
             ['board of the wrong length', () => engine.bestMove(new Int32Array(224), 15, { player: 1 }), RangeError],
             ['size 0', () => engine.bestMove(new Int32Array(0), 0, { player: 1 }), RangeError],
@@ -279,6 +281,7 @@ describe('bad arguments', () => {
             ['gameEnd: x missing', () => engine.gameEnd(b15, 15, { y: 7, player: 1 }), TypeError],
             ['lineInfo: dx missing', () => engine.lineInfo(b15, 15, { x: 7, y: 7, dy: 1, player: 1 }), TypeError],
             ['Int32Array cell 7', () => engine.lineInfo(seven, 15, { x: 7, y: 7, dx: 1, dy: 0, player: 1 }), RangeError],
+            ['Int32Array last cell -1', () => engine.bestMove(lastNegative, 15, { player: 1 }), RangeError],
             ['player a string', () => engine.gameEnd(b15, 15, 7, 7, '1'), TypeError],
             ['options an array', () => engine.bestMove(b15, 15, [1]), TypeError],
             ['cell left of the board', () => engine.gameEnd(b15, 15, -1, 7, 1), RangeError],
@@ -312,6 +315,13 @@ describe('bad arguments', () => {
             spy.restore();
         }
         assert.deepEqual(spy.calls, []);
+        // The message names the first stray cell, for a typed array as for an array.
+        const twoStray = seven.slice();
+        twoStray[200] = -1;
+        for (const board of [twoStray, [...twoStray]]) {
+            assert.throws(() => engine.bestMove(board, 15, { player: 1 }),
+                { name: 'RangeError', message: 'board[100] must be 0, 1 or 2, got 7' });
+        }
     });
 });
 
