@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "analysis/board_eval.h"
+#include "board/wasm_inline.h"
 #include "board/wrapping.h"
 
 // Natively the compiler already inlines the slide along a line and the
@@ -13,12 +14,8 @@
 // collector lived in memory and every field was loaded again after each
 // store into the scratch arrays: there they are inlined by force (about 5 to
 // 10% off the move choice under Node.js). Natively forcing them changed the
-// code for the worse on some boards, so it is left to the compiler.
-#if defined(__wasm__)
-#define LANTHOR_WASM_INLINE [[gnu::always_inline]]
-#else
-#define LANTHOR_WASM_INLINE
-#endif
+// code for the worse on some boards, so it is left to the compiler
+// (board/wasm_inline.h).
 
 namespace lanthor {
 namespace {
