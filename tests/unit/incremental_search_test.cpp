@@ -394,6 +394,57 @@ TEST(SnapshotDifference, CarriedShiftsLeaveTheOwnStoneStepExact) {
     EXPECT_GT(carried, 0);
 }
 
+// Stretches of own-stone steps at totals where every step rounds (2^23 to
+// 2^30 either way), with integer steps between them: wherever a shift of
+// the first total is said to be carried through the stretch, replaying the
+// stretch from the shifted total must end at the end shifted. Scores go up
+// to the largest of the board size, shifts are multiples of powers of two
+// up to the spacing and beyond.
+TEST(SnapshotDifference, ShiftsCarriedPastRoundingLeaveTheFoldExact) {
+    std::mt19937 rng(11);
+    int carried = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const int32_t size = std::array<int32_t, 3>{15, 100, 1024}[rng() % 3];
+        const int64_t half = size / 2;
+        const int64_t largest = 5 * half * half + 0xffff;
+        const int32_t stones = 1 + static_cast<int32_t>(rng() % 16);
+        std::vector<int32_t> scores(static_cast<std::size_t>(stones));
+        std::vector<int32_t> gaps(static_cast<std::size_t>(stones));
+        for (int32_t k = 0; k < stones; ++k) {
+            scores[static_cast<std::size_t>(k)] = static_cast<int32_t>(
+                static_cast<int64_t>(rng() % static_cast<uint32_t>(2 * largest + 1)) - largest);
+            gaps[static_cast<std::size_t>(k)] = static_cast<int32_t>(rng() % 200001) - 100000;
+        }
+        const auto fold = [&](int32_t total, std::vector<int32_t>* befores) {
+            for (int32_t k = 0; k < stones; ++k) {
+                if (befores != nullptr) {
+                    befores->push_back(total);
+                }
+                total = lanthor::add_one_and_a_half(total, scores[static_cast<std::size_t>(k)]) +
+                        gaps[static_cast<std::size_t>(k)];
+            }
+            return total;
+        };
+        const int32_t magnitude = 1 << (23 + rng() % 7);
+        const int32_t start =
+            (magnitude + static_cast<int32_t>(rng() % static_cast<uint32_t>(magnitude))) *
+            (rng() % 2 == 0 ? 1 : -1);
+        std::vector<int32_t> befores;
+        const int32_t end = fold(start, &befores);
+        const auto [low, high] = std::minmax_element(befores.begin(), befores.end());
+        for (int trial = 0; trial < 4; ++trial) {
+            const int32_t unit = 1 << (rng() % 9);
+            const int32_t shift = unit * (static_cast<int32_t>(rng() % 201) - 100);
+            if (lanthor::carried_past_rounding(shift, *low, *high, lanthor::step_reach(size))) {
+                ASSERT_EQ(fold(start + shift, nullptr), end + shift)
+                    << "start " << start << " shift " << shift << ", " << stones << " stones";
+                ++carried;
+            }
+        }
+    }
+    EXPECT_GT(carried, 1000);
+}
+
 // A snapshot moved to another board scores like one taken of it.
 TEST(SnapshotDifference, MovedSnapshotMatchesAFreshOne) {
     for (int n = 0; n < 500; ++n) {
