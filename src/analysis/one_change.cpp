@@ -188,7 +188,10 @@ struct line_room {
     std::array<uint32_t, 4> behind;
 };
 
-line_room room_around(int32_t x, int32_t y, int32_t size) {
+line_room room_around(int32_t cell, const coded_layout& layout) {
+    const int32_t x = layout.column(cell);
+    const int32_t y = layout.row(cell);
+    const int32_t size = layout.size;
     const auto capped = [](int32_t cells) {
         return static_cast<uint32_t>(std::min(cells, room_needed));
     };
@@ -200,12 +203,31 @@ line_room room_around(int32_t x, int32_t y, int32_t size) {
             {left, up, std::min(left, up), std::min(left, down)}};
 }
 
-// Whether cells more than four steps from the change along one of its
-// lines may read it. `views` are the change's own views, taken on the
+// Whether some half of the four line views `views` holds three or more
+// cells that are not empty, which a half that may run on (see may_run_on)
+// does: all eight halves counted at once, two bits a cell.
+bool some_half_nearly_full(uint64_t views) {
+    constexpr uint64_t cell_low_bits = 0x5555555555555555U;
+    constexpr uint64_t pair_fields = 0x3333333333333333U;
+    constexpr uint64_t nibble_fields = 0x0f0f0f0f0f0f0f0fU;
+    constexpr uint64_t three_up = 0x0505050505050505U; // 3 + 5 sets bit 3 of a half
+    constexpr uint64_t bit_three = 0x0808080808080808U;
+    const uint64_t filled = (views | views >> 1) & cell_low_bits;
+    const uint64_t pairs = (filled & pair_fields) + ((filled >> 2) & pair_fields);
+    const uint64_t halves = (pairs & nibble_fields) + ((pairs >> 4) & nibble_fields);
+    return ((halves + three_up) & bit_three) != 0;
+}
+
+// Whether cells more than four steps from the change `cell` along one of
+// its lines may read it. `views` are the change's own views, taken on the
 // snapshot's board: they show the four cells beside it each way. Where the
 // wall lies within four cells the way is closed, so the wall's reading as
 // the other side's stone (see may_run_on) matters only on the board.
-bool may_run_on_past_four(uint64_t views, const line_room& room) {
+bool may_run_on_past_four(uint64_t views, int32_t cell, const coded_layout& layout) {
+    if (!some_half_nearly_full(views)) {
+        return false;
+    }
+    const line_room room = room_around(cell, layout);
     for (std::size_t d = 0; d < room.ahead.size(); ++d) {
         const auto view = static_cast<uint32_t>(views >> (view_bits * d));
         if ((room.ahead[d] == room_needed && may_run_on[view & 0xffU]) ||
@@ -219,7 +241,8 @@ bool may_run_on_past_four(uint64_t views, const line_room& room) {
 // The changed cell's readings for the side it has gone over to, from its
 // views for the side it had (`views`).
 line_pack turned_lines(const uint8_t* coded, int32_t cell, const coded_layout& layout, uint8_t side,
-                       uint64_t views, const line_room& room) {
+                       uint64_t views) {
+    const line_room room = room_around(cell, layout);
     const std::array<int32_t, 4> steps = layout.steps();
     line_pack pack = 0;
     for (std::size_t d = 0; d < steps.size(); ++d) {
@@ -241,17 +264,16 @@ line_pack turned_lines(const uint8_t* coded, int32_t cell, const coded_layout& l
 // stays (an empty cell taking the opponent's stone, or giving it back) its
 // readings and score stay too and only its step changes.
 void visit_change(line_walk& walk, const uint8_t* coded, const eval_frame& frame,
-                  const cell_change& change, uint64_t views, const line_room& room) {
+                  const cell_change& change, uint64_t views) {
     const int32_t cell = change.cell;
     const uint8_t now = coded[cell];
     const uint8_t side = side_of(now, frame);
     const int32_t score_was = walk.scores[cell];
     int32_t score = score_was;
     if (side != side_of(change.was, frame)) {
-        score = side == no_side
-                    ? 0
-                    : point_score(turned_lines(coded, cell, frame.layout, side, views, room), side,
-                                  walk.bonus[cell]);
+        score = side == no_side ? 0
+                                : point_score(turned_lines(coded, cell, frame.layout, side, views),
+                                              side, walk.bonus[cell]);
     }
     const bool own = now == frame.player;
     const bool own_was = change.was == frame.player;
@@ -269,11 +291,9 @@ bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const ev
                          const cell_change& change, touched_cell* stops, int32_t& score) {
     const int32_t origin = change.cell;
     const coded_layout& layout = frame.layout;
-    const int32_t x = layout.column(origin);
-    const int32_t y = layout.row(origin);
     const uint64_t origin_views = snap.views[origin];
-    const line_room room = room_around(x, y, layout.size);
-    if (side_of(change.was, frame) == no_side || may_run_on_past_four(origin_views, room)) {
+    if (side_of(change.was, frame) == no_side ||
+        may_run_on_past_four(origin_views, origin, layout)) {
         return false;
     }
     // Empty cells and the opponent's stones are scored for the opponent.
@@ -322,7 +342,7 @@ bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const ev
     // The stops in cell order, the changed cell's among them.
     const std::array<int32_t, 4> steps = layout.steps();
     walk.rescore(0, before_change, steps);
-    visit_change(walk, coded, frame, change, origin_views, room);
+    visit_change(walk, coded, frame, change, origin_views);
     walk.rescore(before_change, static_cast<std::size_t>(walk.moved_count), steps);
     score = fold_from(frame, snap, stops, walk.count);
     return true;
