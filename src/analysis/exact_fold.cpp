@@ -117,9 +117,9 @@ int32_t first_own_from(const eval_snapshot& snap, int32_t cell) {
         return 0;
     }
     const int32_t* base = snap.own;
-    int32_t count = snap.own_count;
+    auto count = static_cast<uint32_t>(snap.own_count);
     while (count > 1) {
-        const int32_t half = count / 2;
+        const uint32_t half = count / 2;
         base = base[half] < cell ? base + half : base;
         count -= half;
     }
@@ -300,10 +300,10 @@ int32_t fold_from(const eval_frame& frame, const eval_snapshot& snap, const touc
         }
         ++s;
     }
-    if (o == snap.own_count) {
+    if (o == snap.own_count || (shift >= snap.shift_low[o] && shift <= snap.shift_high[o])) {
         return wrap_add(snap.total, shift);
     }
-    return replay_from(frame, snap, o, wrap_add(snap.own_before[o], shift));
+    return replay_rest(frame, snap, o, wrap_add(snap.own_before[o], shift));
 }
 
 } // namespace lanthor

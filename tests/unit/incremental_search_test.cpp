@@ -445,6 +445,50 @@ TEST(SnapshotDifference, ShiftsCarriedPastRoundingLeaveTheFoldExact) {
     EXPECT_GT(carried, 1000);
 }
 
+// Leaves one to four stones from a snapshot of a game in the middle of a big
+// board, where the running total passes 2^24 and every own-stone step
+// rounds: against the board evaluation, for both players, with stones put
+// down, taken away and changed in and around the cluster.
+TEST(SnapshotDifference, LeavesOfBigBoardsMatchTheBoardEvaluation) {
+    std::mt19937 rng(77);
+    int rounding = 0;
+    for (int n = 0; n < 16; ++n) {
+        const int32_t size = n % 2 == 0 ? 100 : 61;
+        const int32_t stones = 30 + static_cast<int32_t>(rng() % 60);
+        const int32_t left = size / 2 - 8;
+        const random_position p = make_cluster(rng, size, stones, left, left, 16, 16);
+        const int32_t player = 1 + (n / 2) % 2;
+        lanthor_test::evaluation_bench bench(p.cells, size, 0, 0, 9, player);
+        const int32_t total = bench.snap.total;
+        rounding += (total <= -(1 << 24) || total >= (1 << 24)) ? 1 : 0;
+        for (int trial = 0; trial < 10; ++trial) {
+            std::vector<int32_t> board = p.cells;
+            std::vector<uint8_t> coded = bench.coded;
+            std::vector<lanthor::cell_change> changes;
+            const int count = 1 + static_cast<int>(rng() % 4);
+            while (static_cast<int>(changes.size()) < count) {
+                const int32_t x = left - 4 + static_cast<int32_t>(rng() % 24);
+                const int32_t y = left - 4 + static_cast<int32_t>(rng() % 24);
+                const auto i = static_cast<std::size_t>(x + y * size);
+                const int32_t value = static_cast<int32_t>(rng() % 3);
+                const int32_t cell = bench.layout.at(x, y);
+                if (value == board[i] || board[i] != p.cells[i]) {
+                    continue;
+                }
+                changes.push_back({cell, bench.coded[static_cast<std::size_t>(cell)]});
+                board[i] = value;
+                coded[static_cast<std::size_t>(cell)] = lanthor::code_of(value);
+            }
+            lanthor::change_scratch scratch = bench.scratch();
+            ASSERT_EQ(lanthor::evaluate_from(coded.data(), bench.frame, bench.snap, changes.data(),
+                                             count, scratch),
+                      lanthor::evaluate_board(board.data(), size, 0, 0, 9, player))
+                << describe({size, board}) << "player " << player << ", " << count << " changes";
+        }
+    }
+    EXPECT_GT(rounding, 0);
+}
+
 // A snapshot moved to another board scores like one taken of it.
 TEST(SnapshotDifference, MovedSnapshotMatchesAFreshOne) {
     for (int n = 0; n < 500; ++n) {
