@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
-#include <utility>
 
 #include "analysis/line_pack.h"
 #include "analysis/own_stone_step.h"
@@ -56,6 +55,12 @@ int64_t common_spacing(int64_t low, int64_t high) {
     return int64_t{1} << (k - float_exact_bits);
 }
 
+// A shift that rounding does not carry through yet may be after a step or
+// two, where a tie turns it into a multiple of twice the spacing; where the
+// totals leave one binade it never is, so the replay stops trying after this
+// many steps and replays the rest (on a crowded board, hundreds of stones).
+constexpr int32_t carry_attempts = 8;
+
 // The fold from own stone `o` (at window place `at`) on, from the running
 // total `before` just before it.
 int32_t replay_all(const eval_frame& frame, const eval_snapshot& snap, int32_t o, int32_t at,
@@ -83,10 +88,17 @@ int32_t replay_rest(const eval_frame& frame, const eval_snapshot& snap, int32_t 
     if (before > -float_exact_limit && before < float_exact_limit) {
         return replay_all(frame, snap, o, at, before);
     }
-    const auto [low, high] =
-        std::minmax_element(snap.own_before + o, snap.own_before + snap.own_count);
+    int32_t low = snap.own_before[o];
+    int32_t high = low;
+    for (int32_t k = o + 1; k < snap.own_count; ++k) {
+        low = std::min(low, snap.own_before[k]);
+        high = std::max(high, snap.own_before[k]);
+    }
     const int64_t reach = step_reach(frame.layout.size);
-    while (!carried_past_rounding(shift, *low, *high, reach)) {
+    for (int32_t attempt = 0; !carried_past_rounding(shift, low, high, reach); ++attempt) {
+        if (attempt == carry_attempts) {
+            return replay_all(frame, snap, o, at, before);
+        }
         const int32_t total_after = own_stone_step_small(before, snap.scores[snap.own[o]]);
         if (++o == snap.own_count) {
             return wrap_add(total_after, range_sum(snap, at + 1, frame.window_size));
