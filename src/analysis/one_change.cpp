@@ -85,12 +85,11 @@ struct line_walk {
     const uint8_t* coded;
     const line_pack* packs;
     const int32_t* scores;
-    const uint64_t* views;
     const int32_t* bonus;
     uint8_t player;
     uint8_t opponent;
     int32_t origin;
-    // `coded`, `views` and `packs` at the change.
+    // The coded board, and the snapshot's views and readings, at the change.
     const uint8_t* coded_at;
     const uint64_t* views_at;
     const line_pack* packs_at;
@@ -307,7 +306,6 @@ bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const ev
     line_walk walk{coded,
                    snap.packs,
                    snap.scores,
-                   snap.views,
                    frame.bonus,
                    frame.player,
                    opponent,
