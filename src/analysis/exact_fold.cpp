@@ -152,21 +152,21 @@ int32_t own_cell(const eval_snapshot& snap, int32_t o) {
 int32_t fold_in_full(const eval_frame& frame, const eval_snapshot& snap, const touched_cell* stops,
                      int32_t s, int32_t stop_count, int32_t o, int32_t place, int32_t total) {
     int32_t next_own = own_cell(snap, o);
-    while (s < stop_count) {
+    for (; s < stop_count; ++s) {
         const int32_t stop_cell = stops[s].cell;
-        const int32_t cell = std::min(next_own, stop_cell);
-        const int32_t at = frame.window_place[cell];
+        while (next_own < stop_cell) {
+            const int32_t at = frame.window_place[next_own];
+            total = wrap_add(total, range_sum(snap, place, at));
+            total = own_stone_step_small(total, snap.scores[next_own]);
+            place = at + 1;
+            next_own = own_cell(snap, ++o);
+        }
+        const int32_t at = frame.window_place[stop_cell];
         total = wrap_add(total, range_sum(snap, place, at));
         place = at + 1;
-        if (stop_cell != cell) {
-            total = own_stone_step_small(total, snap.scores[cell]);
-            next_own = own_cell(snap, ++o);
-            continue;
-        }
         total = stops[s].own != 0 ? own_stone_step_small(total, stops[s].value)
                                   : wrap_add(total, stops[s].value);
-        ++s;
-        if (next_own == cell) {
+        if (next_own == stop_cell) {
             next_own = own_cell(snap, ++o);
         }
     }
