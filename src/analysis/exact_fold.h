@@ -15,7 +15,10 @@
 // exactly (and, for an odd score, the sum stays on its side of zero). So the
 // snapshot keeps, for each own stone, the shifts that it and every later
 // own stone carry, and a fold whose shift lies among them ends at the
-// snapshot's total shifted, without replaying the rest.
+// snapshot's total shifted, without replaying the rest. Beyond that range
+// every step rounds, but to a spacing that stays the same over a stretch of
+// the fold, and a shift by a multiple of twice that spacing is carried
+// through the stretch: after a step or two replayed, a shift usually is one.
 #pragma once
 
 #include <cstdint>
@@ -43,5 +46,16 @@ int32_t fold_from(const eval_frame& frame, const eval_snapshot& snap, const touc
 // shifted by d: add_one_and_a_half(before + d, score) equals
 // add_one_and_a_half(before, score) + d.
 void narrow_to_exact_shifts(int32_t before, int32_t score, int64_t& low, int64_t& high);
+
+// Whether a shift by `shift` of the running total just before an own stone
+// is carried through every later own-stone step unchanged, for totals so
+// large that every step rounds: `low` and `high` bound the snapshot's
+// totals before each of those stones, and `reach` how far from such a total
+// its step's sum lies (step_reach). False where it cannot tell.
+bool carried_past_rounding(int64_t shift, int64_t low, int64_t high, int64_t reach);
+
+// How far from the running total the sum of an own-stone step on a board of
+// `size` lies at most, rounding included, as carried_past_rounding takes it.
+int64_t step_reach(int32_t size);
 
 } // namespace lanthor

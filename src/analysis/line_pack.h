@@ -111,6 +111,18 @@ inline constexpr uint32_t line_sum_count_mask = 0xfU; // threes or fours
 inline constexpr uint32_t line_sum_flag_mask = 0x7U;  // fives or overlines
 extern const std::array<uint32_t, 128> line_sums;
 
+// Added to a point's sums, a count field of two or more has its top bit set
+// (the fields hold at most 8, so nothing carries out of them); with it one
+// test tells the plain points, which score their patterns plus the bonus,
+// from the wins and fouls.
+inline constexpr uint32_t line_sum_many_bias = 6U << line_sum_threes_at | 6U << line_sum_fours_at;
+static_assert(4 * 2 + 6 <= line_sum_count_mask, "four lines of two each, biased, fit a field");
+inline constexpr uint32_t line_sum_any_five =
+    line_sum_flag_mask << line_sum_fives_at | line_sum_flag_mask << line_sum_overlines_at;
+inline constexpr uint32_t line_sum_not_plain_first =
+    line_sum_any_five | 8U << line_sum_threes_at | 8U << line_sum_fours_at;
+inline constexpr uint32_t line_sum_not_plain_second = line_sum_any_five;
+
 // The point score for `player` from its four line readings and the cell's
 // centre bonus: a win, a foul of the first player, or the pattern scores
 // plus the bonus. Inline: a leaf asks for it for every line that reads
@@ -123,11 +135,16 @@ inline int32_t point_score(line_pack pack, uint8_t player, int32_t bonus) {
         line_sums[pack & line_reading_mask] + line_sums[(pack >> 8) & line_reading_mask] +
         line_sums[(pack >> 16) & line_reading_mask] + line_sums[(pack >> 24) & line_reading_mask];
     const auto score = static_cast<int32_t>(sums & line_sum_score_mask);
+    const bool first = player == code_first;
+    const uint32_t not_plain = first ? line_sum_not_plain_first : line_sum_not_plain_second;
+    if (((sums + line_sum_many_bias) & not_plain) == 0) {
+        return wrap_add(score, bonus);
+    }
     const uint32_t threes = (sums >> line_sum_threes_at) & line_sum_count_mask;
     const uint32_t fours = (sums >> line_sum_fours_at) & line_sum_count_mask;
     const bool five = ((sums >> line_sum_fives_at) & line_sum_flag_mask) != 0;
     const bool overline = ((sums >> line_sum_overlines_at) & line_sum_flag_mask) != 0;
-    return point_verdict(player == code_first, five, overline, static_cast<int32_t>(threes),
+    return point_verdict(first, five, overline, static_cast<int32_t>(threes),
                          static_cast<int32_t>(fours), score, bonus);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "analysis/exact_fold.h"
 #include "analysis/line_pack.h"
@@ -55,9 +56,7 @@ constexpr std::array<std::array<uint8_t, 256>, 5> make_other_side_half() {
 constexpr std::array<std::array<uint8_t, 256>, 5> other_side_half = make_other_side_half();
 
 constexpr int32_t view_bits = 16;
-constexpr uint32_t view_mask = 0xffffU;
 constexpr uint32_t half_view_bits = 8;
-constexpr uint32_t state_mask = 3U;
 constexpr uint32_t no_state = ~0U;
 
 // The bits of a line view that hold the cell `k` steps along the line
@@ -80,45 +79,49 @@ struct moved_line {
 // The per-leaf constants, the lines found to read differently and the stops
 // made of them. The walk over the 32 line cells only notes the lines that
 // moved, so that it makes no call and keeps its pointers in registers; the
-// few it notes are scored after it.
+// few it notes are scored after it. The walk's pointers stand at the change,
+// so that a line cell's code, view and readings are loads at a constant or a
+// per-row offset from them.
 struct line_walk {
     const uint8_t* coded;
     const line_pack* packs;
     const int32_t* scores;
-    const uint64_t* views;
     const int32_t* bonus;
     uint8_t player;
     uint8_t opponent;
-    // By a line cell's code, the changed cell's state now for that cell's
-    // side; no_state for a cell that scores nothing (another value, the
-    // wall).
+    int32_t origin;
+    // The coded board, and the snapshot's views and readings, at the change.
+    const uint8_t* coded_at;
+    const uint64_t* views_at;
+    const line_pack* packs_at;
+    // By a line cell's code, how the changed cell's state for that cell's
+    // side has moved: the old state exclusive-or the new one; no_state for a
+    // cell that scores nothing (another value, the wall).
     // Both arrays are the caller's, so that the walk's own fields can live in
     // registers.
-    const uint32_t* now_for;
+    const uint32_t* turn_for;
     touched_cell* stops;
     int32_t count;
     moved_line* moved;
     int32_t moved_count;
 
-    // Cell `cell`, which reads the change `k` steps along `direction`
-    // (`step`), ahead of it or behind it. The field and the shifts are
-    // constants, so that a cell whose line reads as before costs a load of
-    // its code, view and pack, a few operations and one table lookup.
+    // The line cell `offset` cells from the change, which reads it `k`
+    // steps along `direction`, ahead of it or behind it. The field and the
+    // shifts are constants, so that a cell whose line reads as before costs
+    // a load of its code, view and reading, a few operations and one table
+    // lookup.
     template <int32_t direction, int32_t k, bool ahead>
-    void visit(int32_t cell) {
+    void visit(std::ptrdiff_t offset) {
         constexpr uint32_t field = ahead ? field_ahead(k) : field_behind(k);
-        constexpr uint32_t view_shift = view_bits * direction;
-        constexpr uint32_t keep = view_mask & ~(state_mask << field);
-        const uint32_t now = now_for[coded[cell]];
-        if (now == no_state) {
+        const uint32_t turn = turn_for[coded_at[offset]];
+        if (turn == no_state) {
             return;
         }
-        const uint32_t view =
-            (static_cast<uint32_t>(views[cell] >> view_shift) & keep) | now << field;
-        const line_pack pack = packs[cell];
-        const line_byte line = line_readings[view];
-        if (line != static_cast<line_byte>(pack >> (8 * direction))) {
-            moved[moved_count++] = {cell, static_cast<uint8_t>(direction), line};
+        const uint32_t view = static_cast<uint16_t>(views_at[offset] >> (view_bits * direction));
+        const line_byte line = line_readings[view ^ turn << field];
+        if (line != static_cast<line_byte>(packs_at[offset] >> (8 * direction))) {
+            moved[moved_count++] = {origin + static_cast<int32_t>(offset),
+                                    static_cast<uint8_t>(direction), line};
         }
     }
 
@@ -166,15 +169,15 @@ struct line_walk {
     // in index order: the up-left diagonal, the column, the up-right
     // diagonal (the other way round below).
     template <int32_t k>
-    void row_above(int32_t origin, int32_t row) {
-        const int32_t above = origin - k * row;
+    void row_above(std::ptrdiff_t row) {
+        const std::ptrdiff_t above = -k * row;
         visit<2, k, true>(above - k);
         visit<1, k, true>(above);
         visit<3, k, false>(above + k);
     }
     template <int32_t k>
-    void row_below(int32_t origin, int32_t row) {
-        const int32_t below = origin + k * row;
+    void row_below(std::ptrdiff_t row) {
+        const std::ptrdiff_t below = k * row;
         visit<3, k, true>(below - k);
         visit<1, k, false>(below);
         visit<2, k, false>(below + k);
@@ -188,7 +191,10 @@ struct line_room {
     std::array<uint32_t, 4> behind;
 };
 
-line_room room_around(int32_t x, int32_t y, int32_t size) {
+line_room room_around(int32_t cell, const coded_layout& layout) {
+    const int32_t x = layout.column(cell);
+    const int32_t y = layout.row(cell);
+    const int32_t size = layout.size;
     const auto capped = [](int32_t cells) {
         return static_cast<uint32_t>(std::min(cells, room_needed));
     };
@@ -200,12 +206,31 @@ line_room room_around(int32_t x, int32_t y, int32_t size) {
             {left, up, std::min(left, up), std::min(left, down)}};
 }
 
-// Whether cells more than four steps from the change along one of its
-// lines may read it. `views` are the change's own views, taken on the
+// Whether some half of the four line views `views` holds three or more
+// cells that are not empty, which a half that may run on (see may_run_on)
+// does: all eight halves counted at once, two bits a cell.
+bool some_half_nearly_full(uint64_t views) {
+    constexpr uint64_t cell_low_bits = 0x5555555555555555U;
+    constexpr uint64_t pair_fields = 0x3333333333333333U;
+    constexpr uint64_t nibble_fields = 0x0f0f0f0f0f0f0f0fU;
+    constexpr uint64_t three_up = 0x0505050505050505U; // 3 + 5 sets bit 3 of a half
+    constexpr uint64_t bit_three = 0x0808080808080808U;
+    const uint64_t filled = (views | views >> 1) & cell_low_bits;
+    const uint64_t pairs = (filled & pair_fields) + ((filled >> 2) & pair_fields);
+    const uint64_t halves = (pairs & nibble_fields) + ((pairs >> 4) & nibble_fields);
+    return ((halves + three_up) & bit_three) != 0;
+}
+
+// Whether cells more than four steps from the change `cell` along one of
+// its lines may read it. `views` are the change's own views, taken on the
 // snapshot's board: they show the four cells beside it each way. Where the
 // wall lies within four cells the way is closed, so the wall's reading as
 // the other side's stone (see may_run_on) matters only on the board.
-bool may_run_on_past_four(uint64_t views, const line_room& room) {
+bool may_run_on_past_four(uint64_t views, int32_t cell, const coded_layout& layout) {
+    if (!some_half_nearly_full(views)) {
+        return false;
+    }
+    const line_room room = room_around(cell, layout);
     for (std::size_t d = 0; d < room.ahead.size(); ++d) {
         const auto view = static_cast<uint32_t>(views >> (view_bits * d));
         if ((room.ahead[d] == room_needed && may_run_on[view & 0xffU]) ||
@@ -219,7 +244,8 @@ bool may_run_on_past_four(uint64_t views, const line_room& room) {
 // The changed cell's readings for the side it has gone over to, from its
 // views for the side it had (`views`).
 line_pack turned_lines(const uint8_t* coded, int32_t cell, const coded_layout& layout, uint8_t side,
-                       uint64_t views, const line_room& room) {
+                       uint64_t views) {
+    const line_room room = room_around(cell, layout);
     const std::array<int32_t, 4> steps = layout.steps();
     line_pack pack = 0;
     for (std::size_t d = 0; d < steps.size(); ++d) {
@@ -241,17 +267,16 @@ line_pack turned_lines(const uint8_t* coded, int32_t cell, const coded_layout& l
 // stays (an empty cell taking the opponent's stone, or giving it back) its
 // readings and score stay too and only its step changes.
 void visit_change(line_walk& walk, const uint8_t* coded, const eval_frame& frame,
-                  const cell_change& change, uint64_t views, const line_room& room) {
+                  const cell_change& change, uint64_t views) {
     const int32_t cell = change.cell;
     const uint8_t now = coded[cell];
     const uint8_t side = side_of(now, frame);
     const int32_t score_was = walk.scores[cell];
     int32_t score = score_was;
     if (side != side_of(change.was, frame)) {
-        score = side == no_side
-                    ? 0
-                    : point_score(turned_lines(coded, cell, frame.layout, side, views, room), side,
-                                  walk.bonus[cell]);
+        score = side == no_side ? 0
+                                : point_score(turned_lines(coded, cell, frame.layout, side, views),
+                                              side, walk.bonus[cell]);
     }
     const bool own = now == frame.player;
     const bool own_was = change.was == frame.player;
@@ -269,46 +294,57 @@ bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const ev
                          const cell_change& change, touched_cell* stops, int32_t& score) {
     const int32_t origin = change.cell;
     const coded_layout& layout = frame.layout;
-    const int32_t x = layout.column(origin);
-    const int32_t y = layout.row(origin);
     const uint64_t origin_views = snap.views[origin];
-    const line_room room = room_around(x, y, layout.size);
-    if (side_of(change.was, frame) == no_side || may_run_on_past_four(origin_views, room)) {
+    if (side_of(change.was, frame) == no_side ||
+        may_run_on_past_four(origin_views, origin, layout)) {
         return false;
     }
-    const uint8_t now = coded[origin];
     // Empty cells and the opponent's stones are scored for the opponent.
-    const uint32_t for_opponent = cell_state[frame.opponent][now];
-    std::array<uint32_t, 5> now_for = {for_opponent, for_opponent, for_opponent, no_state,
-                                       no_state};
-    now_for[frame.player] = cell_state[frame.player][now];
+    const uint8_t now = coded[origin];
+    const uint8_t opponent = frame.opponent;
+    const uint32_t turn_opponent = cell_state[opponent][change.was] ^ cell_state[opponent][now];
+    std::array<uint32_t, 5> turn_for = {turn_opponent, turn_opponent, turn_opponent, no_state,
+                                        no_state};
+    turn_for[frame.player] = cell_state[frame.player][change.was] ^ cell_state[frame.player][now];
     std::array<moved_line, 8 * room_needed> moved;
-    line_walk walk{
-        coded,          snap.packs,     snap.scores, snap.views, frame.bonus,  frame.player,
-        frame.opponent, now_for.data(), stops,       0,          moved.data(), 0};
+    line_walk walk{coded,
+                   snap.packs,
+                   snap.scores,
+                   frame.bonus,
+                   frame.player,
+                   opponent,
+                   origin,
+                   coded + origin,
+                   snap.views + origin,
+                   snap.packs + origin,
+                   turn_for.data(),
+                   stops,
+                   0,
+                   moved.data(),
+                   0};
     static_assert(room_needed == 4, "the walk is written out for four cells each way");
-    const int32_t row = frame.layout.stride;
-    walk.row_above<4>(origin, row);
-    walk.row_above<3>(origin, row);
-    walk.row_above<2>(origin, row);
-    walk.row_above<1>(origin, row);
-    walk.visit<0, 4, true>(origin - 4);
-    walk.visit<0, 3, true>(origin - 3);
-    walk.visit<0, 2, true>(origin - 2);
-    walk.visit<0, 1, true>(origin - 1);
+    const std::ptrdiff_t row = frame.layout.stride;
+    walk.row_above<4>(row);
+    walk.row_above<3>(row);
+    walk.row_above<2>(row);
+    walk.row_above<1>(row);
+    walk.visit<0, 4, true>(-4);
+    walk.visit<0, 3, true>(-3);
+    walk.visit<0, 2, true>(-2);
+    walk.visit<0, 1, true>(-1);
     const auto before_change = static_cast<std::size_t>(walk.moved_count);
-    walk.visit<0, 1, false>(origin + 1);
-    walk.visit<0, 2, false>(origin + 2);
-    walk.visit<0, 3, false>(origin + 3);
-    walk.visit<0, 4, false>(origin + 4);
-    walk.row_below<1>(origin, row);
-    walk.row_below<2>(origin, row);
-    walk.row_below<3>(origin, row);
-    walk.row_below<4>(origin, row);
+    walk.visit<0, 1, false>(1);
+    walk.visit<0, 2, false>(2);
+    walk.visit<0, 3, false>(3);
+    walk.visit<0, 4, false>(4);
+    walk.row_below<1>(row);
+    walk.row_below<2>(row);
+    walk.row_below<3>(row);
+    walk.row_below<4>(row);
     // The stops in cell order, the changed cell's among them.
     const std::array<int32_t, 4> steps = layout.steps();
     walk.rescore(0, before_change, steps);
-    visit_change(walk, coded, frame, change, origin_views, room);
+    visit_change(walk, coded, frame, change, origin_views);
     walk.rescore(before_change, static_cast<std::size_t>(walk.moved_count), steps);
     score = fold_from(frame, snap, stops, walk.count);
     return true;

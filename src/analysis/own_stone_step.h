@@ -33,4 +33,16 @@ inline int32_t own_stone_step(int32_t total, int32_t value) {
     return truncate_to_int32(static_cast<float>(exact_sum));
 }
 
+// Values below this in magnitude, as every point score of a coded board is,
+// have 1.5 times them exact in single precision (3 v fits 24 bits).
+inline constexpr int32_t small_step_limit = int32_t{1} << 22;
+
+// own_stone_step for a value below small_step_limit in magnitude: with
+// 1.5 v exact, the one single-precision addition rounds the exact sum just
+// as the conversion of the double sum does, in fewer instructions.
+inline int32_t own_stone_step_small(int32_t total, int32_t value) {
+    const float sum = static_cast<float>(total) + 1.5f * static_cast<float>(value);
+    return truncate_to_int32(sum);
+}
+
 } // namespace lanthor

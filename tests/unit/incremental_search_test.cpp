@@ -394,6 +394,101 @@ TEST(SnapshotDifference, CarriedShiftsLeaveTheOwnStoneStepExact) {
     EXPECT_GT(carried, 0);
 }
 
+// Stretches of own-stone steps at totals where every step rounds (2^23 to
+// 2^30 either way), with integer steps between them: wherever a shift of
+// the first total is said to be carried through the stretch, replaying the
+// stretch from the shifted total must end at the end shifted. Scores go up
+// to the largest of the board size, shifts are multiples of powers of two
+// up to the spacing and beyond.
+TEST(SnapshotDifference, ShiftsCarriedPastRoundingLeaveTheFoldExact) {
+    std::mt19937 rng(11);
+    int carried = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const int32_t size = std::array<int32_t, 3>{15, 100, 1024}[rng() % 3];
+        const int64_t half = size / 2;
+        const int64_t largest = 5 * half * half + 0xffff;
+        const int32_t stones = 1 + static_cast<int32_t>(rng() % 16);
+        std::vector<int32_t> scores(static_cast<std::size_t>(stones));
+        std::vector<int32_t> gaps(static_cast<std::size_t>(stones));
+        for (int32_t k = 0; k < stones; ++k) {
+            scores[static_cast<std::size_t>(k)] = static_cast<int32_t>(
+                static_cast<int64_t>(rng() % static_cast<uint32_t>(2 * largest + 1)) - largest);
+            gaps[static_cast<std::size_t>(k)] = static_cast<int32_t>(rng() % 200001) - 100000;
+        }
+        const auto fold = [&](int32_t total, std::vector<int32_t>* befores) {
+            for (int32_t k = 0; k < stones; ++k) {
+                if (befores != nullptr) {
+                    befores->push_back(total);
+                }
+                total = lanthor::add_one_and_a_half(total, scores[static_cast<std::size_t>(k)]) +
+                        gaps[static_cast<std::size_t>(k)];
+            }
+            return total;
+        };
+        const int32_t magnitude = 1 << (23 + rng() % 7);
+        const int32_t start =
+            (magnitude + static_cast<int32_t>(rng() % static_cast<uint32_t>(magnitude))) *
+            (rng() % 2 == 0 ? 1 : -1);
+        std::vector<int32_t> befores;
+        const int32_t end = fold(start, &befores);
+        const auto [low, high] = std::minmax_element(befores.begin(), befores.end());
+        for (int trial = 0; trial < 4; ++trial) {
+            const int32_t unit = 1 << (rng() % 9);
+            const int32_t shift = unit * (static_cast<int32_t>(rng() % 201) - 100);
+            if (lanthor::carried_past_rounding(shift, *low, *high, lanthor::step_reach(size))) {
+                ASSERT_EQ(fold(start + shift, nullptr), end + shift)
+                    << "start " << start << " shift " << shift << ", " << stones << " stones";
+                ++carried;
+            }
+        }
+    }
+    EXPECT_GT(carried, 1000);
+}
+
+// Leaves one to four stones from a snapshot of a game in the middle of a big
+// board, where the running total passes 2^24 and every own-stone step
+// rounds: against the board evaluation, for both players, with stones put
+// down, taken away and changed in and around the cluster.
+TEST(SnapshotDifference, LeavesOfBigBoardsMatchTheBoardEvaluation) {
+    std::mt19937 rng(77);
+    int rounding = 0;
+    for (int n = 0; n < 16; ++n) {
+        const int32_t size = n % 2 == 0 ? 100 : 61;
+        const int32_t stones = 30 + static_cast<int32_t>(rng() % 60);
+        const int32_t left = size / 2 - 8;
+        const random_position p = make_cluster(rng, size, stones, left, left, 16, 16);
+        const int32_t player = 1 + (n / 2) % 2;
+        lanthor_test::evaluation_bench bench(p.cells, size, 0, 0, 9, player);
+        const int32_t total = bench.snap.total;
+        rounding += (total <= -(1 << 24) || total >= (1 << 24)) ? 1 : 0;
+        for (int trial = 0; trial < 10; ++trial) {
+            std::vector<int32_t> board = p.cells;
+            std::vector<uint8_t> coded = bench.coded;
+            std::vector<lanthor::cell_change> changes;
+            const int count = 1 + static_cast<int>(rng() % 4);
+            while (static_cast<int>(changes.size()) < count) {
+                const int32_t x = left - 4 + static_cast<int32_t>(rng() % 24);
+                const int32_t y = left - 4 + static_cast<int32_t>(rng() % 24);
+                const auto i = static_cast<std::size_t>(x + y * size);
+                const int32_t value = static_cast<int32_t>(rng() % 3);
+                const int32_t cell = bench.layout.at(x, y);
+                if (value == board[i] || board[i] != p.cells[i]) {
+                    continue;
+                }
+                changes.push_back({cell, bench.coded[static_cast<std::size_t>(cell)]});
+                board[i] = value;
+                coded[static_cast<std::size_t>(cell)] = lanthor::code_of(value);
+            }
+            lanthor::change_scratch scratch = bench.scratch();
+            ASSERT_EQ(lanthor::evaluate_from(coded.data(), bench.frame, bench.snap, changes.data(),
+                                             count, scratch),
+                      lanthor::evaluate_board(board.data(), size, 0, 0, 9, player))
+                << describe({size, board}) << "player " << player << ", " << count << " changes";
+        }
+    }
+    EXPECT_GT(rounding, 0);
+}
+
 // A snapshot moved to another board scores like one taken of it.
 TEST(SnapshotDifference, MovedSnapshotMatchesAFreshOne) {
     for (int n = 0; n < 500; ++n) {
