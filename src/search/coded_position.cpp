@@ -294,6 +294,18 @@ int32_t coded_position::evaluate() {
 // path lifted or recoloured, and the path's stones it lacks. The map of its
 // stones saves matching every stone against every other.
 int32_t coded_position::trailing_changes(change_list& out) const {
+    // Almost every leaf holds the snapshot's stones as its first or its last
+    // stones but one, in the same order (the snapshot is what it shares with
+    // the leaf before it): then its other stone is the one change, on a cell
+    // the snapshot leaves empty.
+    const int32_t shared = trailing_stones_.count;
+    if (shared == path_.count - 1) {
+        const int32_t extra = same_stones(0) ? shared : (same_stones(1) ? 0 : -1);
+        if (extra >= 0) {
+            out[0] = {path_.stones[static_cast<std::size_t>(extra)].cell, code_empty};
+            return 1;
+        }
+    }
     int32_t n = 0;
     for (int32_t i = 0; i < trailing_stones_.count; ++i) {
         const placed_stone& t = trailing_stones_.stones[static_cast<std::size_t>(i)];

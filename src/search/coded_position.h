@@ -270,6 +270,18 @@ private:
     }
     void find_root_candidates(const stone_box& stones);
     int32_t trailing_changes(change_list& out) const;
+    // Whether the path's stones from `from` on begin with the trailing
+    // snapshot's, in its order.
+    bool same_stones(int32_t from) const {
+        for (int32_t i = 0; i < trailing_stones_.count; ++i) {
+            const placed_stone& t = trailing_stones_.stones[static_cast<std::size_t>(i)];
+            const placed_stone& s = path_.stones[static_cast<std::size_t>(from + i)];
+            if (s.cell != t.cell || s.code != t.code) {
+                return false;
+            }
+        }
+        return true;
+    }
     int32_t root_changes(change_list& out) const;
     void move_trailing_snapshot(const stone_set& target);
     void clear_rows(uint8_t* map, const view_box& box) const;
