@@ -40,6 +40,8 @@ struct narrow_window {
     // By grid bit: the cell's offset from `first` and its window place.
     std::array<int32_t, narrow_edge * narrow_edge> offset;
     std::array<int32_t, narrow_edge * narrow_edge> place;
+    std::array<int32_t, 4> steps; // the layout's, read once a line here
+    std::array<uint8_t, 5> side;  // by code: side_of, one lookup a cell
     bool block;
 };
 
