@@ -234,7 +234,7 @@ private:
 
     // From a cell to the last cell of its 5 x 5 block.
     int32_t block_end_offset() const {
-        return candidate_reach * layout_.stride + candidate_reach;
+        return block_end_;
     }
 
     // The first empty cell of the block around `stone` that comes before
@@ -293,6 +293,8 @@ private:
                     const char* snapshot) const;
 
     coded_layout layout_;
+    // From a cell to the last cell of its 5 x 5 block, asked at every node.
+    int32_t block_end_ = candidate_reach * layout_.stride + candidate_reach;
     uint8_t player_;
     uint8_t opponent_;
     // The window, for the self-check's full evaluation.
