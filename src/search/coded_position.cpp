@@ -265,7 +265,10 @@ void coded_position::find_root_candidates(const stone_box& stones) {
 int32_t coded_position::evaluate() {
     ++evaluations_;
     change_list changes; // only the first n are read
-    int32_t n = trailing_valid_ ? trailing_changes(changes) : max_changes;
+    int32_t n = max_changes;
+    if (trailing_valid_) {
+        n = one_trailing_change(changes) ? 1 : trailing_changes(changes);
+    }
     if (std::min(path_.count, n) >= 2 && have_previous_leaf_) {
         const stone_set shared = common_stones(previous_leaf_, path_);
         if (path_.count - shared.count == 1) {
@@ -294,18 +297,6 @@ int32_t coded_position::evaluate() {
 // path lifted or recoloured, and the path's stones it lacks. The map of its
 // stones saves matching every stone against every other.
 int32_t coded_position::trailing_changes(change_list& out) const {
-    // Almost every leaf holds the snapshot's stones as its first or its last
-    // stones but one, in the same order (the snapshot is what it shares with
-    // the leaf before it): then its other stone is the one change, on a cell
-    // the snapshot leaves empty.
-    const int32_t shared = trailing_stones_.count;
-    if (shared == path_.count - 1) {
-        const int32_t extra = same_stones(0) ? shared : (same_stones(1) ? 0 : -1);
-        if (extra >= 0) {
-            out[0] = {path_.stones[static_cast<std::size_t>(extra)].cell, code_empty};
-            return 1;
-        }
-    }
     int32_t n = 0;
     for (int32_t i = 0; i < trailing_stones_.count; ++i) {
         const placed_stone& t = trailing_stones_.stones[static_cast<std::size_t>(i)];

@@ -270,6 +270,24 @@ private:
     }
     void find_root_candidates(const stone_box& stones);
     int32_t trailing_changes(change_list& out) const;
+
+    // Almost every leaf holds the trailing snapshot's stones as its first or
+    // its last stones but one, in the same order (the snapshot is what it
+    // shares with the leaf before it): then its other stone is the one
+    // change, on a cell the snapshot leaves empty, written to out[0]. False
+    // for any other leaf, which trailing_changes serves.
+    bool one_trailing_change(change_list& out) const {
+        const int32_t shared = trailing_stones_.count;
+        if (shared != path_.count - 1) {
+            return false;
+        }
+        const int32_t extra = same_stones(0) ? shared : (same_stones(1) ? 0 : -1);
+        if (extra < 0) {
+            return false;
+        }
+        out[0] = {path_.stones[static_cast<std::size_t>(extra)].cell, code_empty};
+        return true;
+    }
     // Whether the path's stones from `from` on begin with the trailing
     // snapshot's, in its order.
     bool same_stones(int32_t from) const {
