@@ -262,13 +262,8 @@ void coded_position::find_root_candidates(const stone_box& stones) {
 // in a row differ in one stone only (the wide node's replies, or root moves
 // whose lines below are the same), the trailing snapshot moves to what they
 // share, so the leaves after them differ from it in one stone too.
-int32_t coded_position::evaluate() {
-    ++evaluations_;
-    change_list changes; // only the first n are read
-    int32_t n = max_changes;
-    if (trailing_valid_) {
-        n = one_trailing_change(changes) ? 1 : trailing_changes(changes);
-    }
+int32_t coded_position::evaluate_from_snapshots(change_list& changes) {
+    int32_t n = trailing_valid_ ? trailing_changes(changes) : max_changes;
     if (std::min(path_.count, n) >= 2 && have_previous_leaf_) {
         const stone_set shared = common_stones(previous_leaf_, path_);
         if (path_.count - shared.count == 1) {
@@ -282,15 +277,8 @@ int32_t coded_position::evaluate() {
     if (!trailing) {
         n = root_changes(changes);
     }
-    const eval_snapshot& from = trailing ? memory_.trailing_snapshot : memory_.root_snapshot;
-    const int32_t score =
-        narrow_.block
-            ? evaluate_narrow(memory_.coded, frame_, narrow_, from, changes.data(), n)
-            : evaluate_from(memory_.coded, frame_, from, changes.data(), n, memory_.changes);
-#if defined(LANTHOR_SELF_CHECK)
-    check_leaf(score, changes, n, trailing ? "trailing snapshot" : "root snapshot");
-#endif
-    return score;
+    return trailing ? score_leaf(memory_.trailing_snapshot, changes, n, "trailing snapshot")
+                    : score_leaf(memory_.root_snapshot, changes, n, "root snapshot");
 }
 
 // Where the board differs from the trailing snapshot's: its stones that the

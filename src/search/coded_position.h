@@ -178,7 +178,19 @@ public:
         }
     }
 
-    int32_t evaluate();
+    // A leaf is scored from the snapshot it differs from least (see the
+    // .cpp). Almost every leaf is one stone from the trailing snapshot, and
+    // is scored here without a call that would only say so.
+    int32_t evaluate() {
+        ++evaluations_;
+        change_list changes; // only the first n are read
+        if (trailing_valid_ && path_.count > 1 && one_trailing_change(changes)) {
+            previous_leaf_ = path_;
+            have_previous_leaf_ = true;
+            return score_leaf(memory_.trailing_snapshot, changes, 1, "trailing snapshot");
+        }
+        return evaluate_from_snapshots(changes);
+    }
 
     int32_t host_index(int32_t cell) const {
         return layout_.host_index(cell);
@@ -269,6 +281,22 @@ private:
         return scan_from(stone + 1, last);
     }
     void find_root_candidates(const stone_box& stones);
+    int32_t evaluate_from_snapshots(change_list& changes);
+
+    // The leaf's score from `from`, whose position differs from the board in
+    // the first n of `changes` (`snapshot` names it for the self-check).
+    int32_t score_leaf(const eval_snapshot& from, const change_list& changes, int32_t n,
+                       [[maybe_unused]] const char* snapshot) {
+        const int32_t score =
+            narrow_.block
+                ? evaluate_narrow(memory_.coded, frame_, narrow_, from, changes.data(), n)
+                : evaluate_from(memory_.coded, frame_, from, changes.data(), n, memory_.changes);
+#if defined(LANTHOR_SELF_CHECK)
+        check_leaf(score, changes, n, snapshot);
+#endif
+        return score;
+    }
+
     int32_t trailing_changes(change_list& out) const;
 
     // Almost every leaf holds the trailing snapshot's stones as its first or
