@@ -12,11 +12,7 @@ namespace {
 
 constexpr int32_t block_cells = narrow_edge * narrow_edge;
 constexpr uint64_t all_lines = 0xfU;
-
-// The offsets from the block's first cell at which a change lies within
-// room_needed steps of some cell of a full block: a box of this edge,
-// starting room_needed before the block.
-constexpr int32_t box_edge = narrow_edge + 2 * room_needed;
+constexpr int32_t box_edge = narrow_box_edge;
 
 template <typename T>
 int32_t lowest_bit(T bits) {
@@ -54,7 +50,8 @@ constexpr int32_t distance(int32_t dx, int32_t dy) {
 // the directions along which a block cell lies further from it, whose lines
 // read it only through a run. A change on a block cell has all four lines
 // of that cell: its side may change.
-constexpr uint32_t far_shift = 4 * block_cells;
+constexpr uint32_t far_shift = narrow_far_shift;
+static_assert(far_shift == 4 * block_cells);
 
 constexpr std::array<uint64_t, box_edge * box_edge> make_reach() {
     std::array<uint64_t, box_edge * box_edge> table{};
@@ -87,6 +84,12 @@ constexpr std::array<uint64_t, box_edge * box_edge> make_reach() {
     return table;
 }
 constexpr std::array<uint64_t, box_edge* box_edge> reach = make_reach();
+
+} // namespace
+
+const std::array<uint64_t, narrow_box_edge* narrow_box_edge> narrow_reach = reach;
+
+namespace {
 
 // The directions along which a change outside the box may share a line with
 // a cell of a full block; every such cell is more than room_needed away.

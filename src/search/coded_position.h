@@ -287,10 +287,14 @@ private:
     // the first n of `changes` (`snapshot` names it for the self-check).
     int32_t score_leaf(const eval_snapshot& from, const change_list& changes, int32_t n,
                        [[maybe_unused]] const char* snapshot) {
-        const int32_t score =
-            narrow_.block
-                ? evaluate_narrow(memory_.coded, frame_, narrow_, from, changes.data(), n)
-                : evaluate_from(memory_.coded, frame_, from, changes.data(), n, memory_.changes);
+        int32_t score = 0;
+        if (!narrow_.block) {
+            score = evaluate_from(memory_.coded, frame_, from, changes.data(), n, memory_.changes);
+        } else if (n == 1 && narrow_untouched(frame_, narrow_, changes[0].cell)) {
+            score = from.total;
+        } else {
+            score = evaluate_narrow(memory_.coded, frame_, narrow_, from, changes.data(), n);
+        }
 #if defined(LANTHOR_SELF_CHECK)
         check_leaf(score, changes, n, snapshot);
 #endif
