@@ -12,11 +12,7 @@ namespace {
 
 constexpr int32_t block_cells = narrow_edge * narrow_edge;
 constexpr uint64_t all_lines = 0xfU;
-
-// The offsets from the block's first cell at which a change lies within
-// room_needed steps of some cell of a full block: a box of this edge,
-// starting room_needed before the block.
-constexpr int32_t box_edge = narrow_edge + 2 * room_needed;
+constexpr int32_t box_edge = narrow_box_edge;
 
 template <typename T>
 int32_t lowest_bit(T bits) {
@@ -54,7 +50,8 @@ constexpr int32_t distance(int32_t dx, int32_t dy) {
 // the directions along which a block cell lies further from it, whose lines
 // read it only through a run. A change on a block cell has all four lines
 // of that cell: its side may change.
-constexpr uint32_t far_shift = 4 * block_cells;
+constexpr uint32_t far_shift = narrow_far_shift;
+static_assert(far_shift == 4 * block_cells);
 
 constexpr std::array<uint64_t, box_edge * box_edge> make_reach() {
     std::array<uint64_t, box_edge * box_edge> table{};
@@ -87,6 +84,12 @@ constexpr std::array<uint64_t, box_edge * box_edge> make_reach() {
     return table;
 }
 constexpr std::array<uint64_t, box_edge* box_edge> reach = make_reach();
+
+} // namespace
+
+const std::array<uint64_t, narrow_box_edge* narrow_box_edge> narrow_reach = reach;
+
+namespace {
 
 // The directions along which a change outside the box may share a line with
 // a cell of a full block; every such cell is more than room_needed away.
@@ -138,7 +141,7 @@ bool reads_through(const uint8_t* coded, const eval_frame& frame, int32_t cell, 
 // already be such a run.
 void mark_far_runs(const uint8_t* coded, const eval_frame& frame, const narrow_window& window,
                    int32_t origin, int32_t ox, int32_t oy, uint32_t directions, uint64_t& lines) {
-    const std::array<int32_t, 4> steps = frame.layout.steps();
+    const std::array<int32_t, 4>& steps = window.steps;
     for (; directions != 0; directions &= directions - 1) {
         const int32_t d = lowest_bit(directions);
         // Every far cell on the line lies on one side of the change.
@@ -199,16 +202,17 @@ struct cell_step {
 
 // A block cell whose step may differ from the snapshot's: the step it
 // takes now, or nothing (false) when it is the snapshot's.
-bool step_now(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
-              int32_t cell, int32_t place, uint32_t read, uint8_t was, cell_step& step) {
+bool step_now(const uint8_t* coded, const eval_frame& frame, const narrow_window& window,
+              const eval_snapshot& snap, int32_t cell, int32_t place, uint32_t read, uint8_t was,
+              cell_step& step) {
     const uint8_t code = coded[cell];
-    const uint8_t side = side_of(code, frame);
+    const uint8_t side = window.side[code];
     const line_pack before = snap.packs[cell];
     line_pack pack = side == no_side ? 0 : before;
-    const std::array<int32_t, 4> steps = frame.layout.steps();
     for (uint32_t lines = side == no_side ? 0 : read; lines != 0; lines &= lines - 1) {
         const int32_t d = lowest_bit(lines);
-        pack = with_line(pack, d, read_line(coded, cell, steps[static_cast<std::size_t>(d)], side));
+        const int32_t line_step = window.steps[static_cast<std::size_t>(d)];
+        pack = with_line(pack, d, read_line(coded, cell, line_step, side));
     }
     if (was == code && pack == before) {
         return false; // the same readings for the same side: the same step
@@ -246,7 +250,20 @@ void describe_narrow_window(const eval_frame& frame, narrow_window& window) {
             return;
         }
     }
-    window = {first % stride, first / stride, width, height, first, 0, {}, {}, true};
+    window = {first % stride,
+              first / stride,
+              width,
+              height,
+              first,
+              0,
+              {},
+              {},
+              frame.layout.steps(),
+              {},
+              true};
+    for (uint8_t code = 0; code < window.side.size(); ++code) {
+        window.side[code] = side_of(code, frame);
+    }
     for (int32_t k = 0; k < size; ++k) {
         const int32_t bit = grid_bit(k % width, k / width);
         window.lines_present |= all_lines << (4 * bit);
@@ -270,7 +287,7 @@ int32_t evaluate_narrow(const uint8_t* coded, const eval_frame& frame, const nar
         // Only a cell with all four lines to read can be a change.
         const uint8_t was =
             read == all_lines ? code_before(coded, cell, changes, change_count) : coded[cell];
-        if (step_now(coded, frame, snap, cell, window.place[b], read, was, now[b])) {
+        if (step_now(coded, frame, window, snap, cell, window.place[b], read, was, now[b])) {
             differs |= 1U << bit;
         }
     }

@@ -17,6 +17,7 @@
 #include "analysis/change_walk.h"
 #include "analysis/eval_frame.h"
 #include "analysis/eval_snapshot.h"
+#include "board/constants.h"
 
 namespace lanthor {
 
@@ -40,8 +41,39 @@ struct narrow_window {
     // By grid bit: the cell's offset from `first` and its window place.
     std::array<int32_t, narrow_edge * narrow_edge> offset;
     std::array<int32_t, narrow_edge * narrow_edge> place;
+    std::array<int32_t, 4> steps; // the layout's, read once a line here
+    std::array<uint8_t, 5> side;  // by code: side_of, one lookup a cell
     bool block;
 };
+
+// The offsets from the block's first cell at which a change lies within
+// room_needed steps of some cell of a full block: a box of this edge,
+// starting room_needed before the block.
+inline constexpr int32_t narrow_box_edge = narrow_edge + 2 * room_needed;
+
+// By offset in that box, row by row: the lines of the block's cells that a
+// change there reaches (bit 4 (narrow_edge * gy + gx) + direction), and
+// from bit narrow_far_shift on the directions along which it may reach a
+// farther block cell through a run.
+inline constexpr uint32_t narrow_far_shift = 4 * narrow_edge * narrow_edge;
+extern const std::array<uint64_t, narrow_box_edge * narrow_box_edge> narrow_reach;
+
+// Whether a change at `cell` alone leaves the leaf's evaluation the
+// snapshot's: it lies within the box and reaches no line of the window's
+// cells, near or through a run. Inline: most narrow leaves are one such
+// change, and need no more than this.
+inline bool narrow_untouched(const eval_frame& frame, const narrow_window& window, int32_t cell) {
+    const int32_t stride = frame.layout.stride;
+    const int32_t row = cell / stride;
+    const auto bx = static_cast<uint32_t>(cell - row * stride - window.x0 + room_needed);
+    const auto by = static_cast<uint32_t>(row - window.y0 + room_needed);
+    constexpr auto edge = static_cast<uint32_t>(narrow_box_edge);
+    if (bx >= edge || by >= edge) {
+        return false; // a change outside the box: evaluate_narrow looks along its lines
+    }
+    constexpr uint64_t far = uint64_t{0xf} << narrow_far_shift;
+    return (narrow_reach[by * edge + bx] & (window.lines_present | far)) == 0;
+}
 
 // Describes the frame's window in `window`, once per move choice. Where
 // the window is no block, only `block` is written (false): a whole board

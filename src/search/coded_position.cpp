@@ -258,90 +258,11 @@ void coded_position::find_root_candidates(const stone_box& stones) {
     memory_.root_candidates[root_candidate_count_] = std::numeric_limits<int32_t>::max();
 }
 
-// A stone placed takes one candidate away (its cell) and adds the empty
-// cells of its 5 x 5 block. So the first candidate after it is the first
-// empty cell of the block before the parent's first candidate, or failing
-// that the parent's first candidate itself; unless the stone filled that
-// one, when it is the next candidate after the stone. The last bound grows
-// to the end of the block.
-cell_span coded_position::candidate_span() {
-    const auto depth = static_cast<std::size_t>(path_.count);
-    int32_t first = std::numeric_limits<int32_t>::max();
-    int32_t last = -1;
-    if (depth == 0) {
-        if (root_candidate_count_ > 0) {
-            first = memory_.root_candidates[0];
-            last = memory_.root_candidates[root_candidate_count_ - 1];
-        }
-    } else {
-        const int32_t stone = path_.stones[depth - 1].cell;
-        last =
-            std::max(lasts_[depth - 1], stone + candidate_reach * layout_.stride + candidate_reach);
-        first = first_in_block_before(stone, firsts_[depth - 1]);
-        if (first == stone) {
-            first = first_after(stone, last);
-        }
-    }
-    firsts_[depth] = first;
-    lasts_[depth] = last;
-#if defined(LANTHOR_SELF_CHECK)
-    check_candidates({first, last});
-#endif
-    if (depth == 0) {
-        root_cursor_ = 0; // the self-check may have walked the list
-    }
-    return {first, last};
-}
-
-// The first candidate after `stone`, the first candidate just placed. The
-// two cells right of it are in its block: the first of them that is empty
-// comes before any other candidate. They need no clipping: the wall is
-// never empty and at least candidate_reach wide.
-int32_t coded_position::first_after(int32_t stone, int32_t last) {
-    for (int32_t c = stone + 1; c <= stone + candidate_reach; ++c) {
-        if (memory_.coded[c] == code_empty) {
-            return c;
-        }
-    }
-    count_path_near();
-    return scan_from(stone + 1, last);
-}
-
-// The first empty cell of the block around `stone` that comes before
-// `bound`, or `bound` when there is none. Near the edge the block is
-// clipped to the board: a stone's block on the first rows would otherwise
-// read two rows of wall.
-int32_t coded_position::first_in_block_before(int32_t stone, int32_t bound) const {
-    if (stone - candidate_reach * layout_.stride - candidate_reach >= bound) {
-        return bound;
-    }
-    const int32_t edge = layout_.size - 1;
-    const int32_t x = layout_.column(stone);
-    const int32_t y = layout_.row(stone);
-    const int32_t x0 = std::max(x - candidate_reach, 0);
-    const int32_t width = std::min(x + candidate_reach, edge) - x0;
-    const int32_t y1 = std::min(y + candidate_reach, edge);
-    for (int32_t r = std::max(y - candidate_reach, 0); r <= y1; ++r) {
-        const int32_t row = layout_.at(x0, r);
-        for (int32_t c = row; c <= row + width; ++c) {
-            if (c >= bound) {
-                return bound;
-            }
-            if (memory_.coded[c] == code_empty) {
-                return c;
-            }
-        }
-    }
-    return bound;
-}
-
 // A leaf is scored from the snapshot it differs from least. When two leaves
 // in a row differ in one stone only (the wide node's replies, or root moves
 // whose lines below are the same), the trailing snapshot moves to what they
 // share, so the leaves after them differ from it in one stone too.
-int32_t coded_position::evaluate() {
-    ++evaluations_;
-    change_list changes; // only the first n are read
+int32_t coded_position::evaluate_from_snapshots(change_list& changes) {
     int32_t n = trailing_valid_ ? trailing_changes(changes) : max_changes;
     if (std::min(path_.count, n) >= 2 && have_previous_leaf_) {
         const stone_set shared = common_stones(previous_leaf_, path_);
@@ -356,15 +277,8 @@ int32_t coded_position::evaluate() {
     if (!trailing) {
         n = root_changes(changes);
     }
-    const eval_snapshot& from = trailing ? memory_.trailing_snapshot : memory_.root_snapshot;
-    const int32_t score =
-        narrow_.block
-            ? evaluate_narrow(memory_.coded, frame_, narrow_, from, changes.data(), n)
-            : evaluate_from(memory_.coded, frame_, from, changes.data(), n, memory_.changes);
-#if defined(LANTHOR_SELF_CHECK)
-    check_leaf(score, changes, n, trailing ? "trailing snapshot" : "root snapshot");
-#endif
-    return score;
+    return trailing ? score_leaf(memory_.trailing_snapshot, changes, n, "trailing snapshot")
+                    : score_leaf(memory_.root_snapshot, changes, n, "root snapshot");
 }
 
 // Where the board differs from the trailing snapshot's: its stones that the

@@ -13,10 +13,13 @@
 // LANTHOR_SELF_CHECK, every node and leaf check.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "analysis/eval_frame.h"
 #include "analysis/eval_snapshot.h"
@@ -35,6 +38,32 @@ struct placed_stone {
     int32_t cell;
     uint8_t code;
 };
+
+// The edge of a candidate's block.
+inline constexpr int32_t block_edge = 2 * candidate_reach + 1;
+
+// The first empty cell among the block_edge cells from `row`, or block_edge
+// when none is: the cells are one word, its lowest byte the first cell,
+// where the byte order makes it so. Reads a word from `row`, which a board
+// cell's block row always has room for before the end of the wall.
+inline int32_t first_empty_of_block_row(const uint8_t* row) {
+    static_assert(code_empty == 0 && block_edge <= 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t word = 0;
+        std::memcpy(&word, row, sizeof word);
+        // A byte's top bit, for each zero byte; exact up to the first zero
+        // byte, as no code has its top bit set.
+        constexpr uint64_t ones = 0x0101010101010101U;
+        constexpr uint64_t block_tops = 0x8080808080U; // the first block_edge bytes
+        const uint64_t zeros = (word - ones) & ~word & block_tops;
+        return zeros == 0 ? block_edge : std::countr_zero(zeros) / 8;
+    }
+    int32_t x = 0;
+    while (x < block_edge && row[x] != code_empty) {
+        ++x;
+    }
+    return x;
+}
 
 // Stones placed on the root board, at most one line of the search.
 struct stone_set {
@@ -86,12 +115,43 @@ public:
 
     stone_type stone_for(bool maximizing) const { return maximizing ? player_ : opponent_; }
 
-    // The first candidate comes from the parent node's first candidate and
-    // the stone placed since (see the .cpp): the loops of search_tree.h ask
-    // at every node, on the way down, so the parent's answer is at hand.
-    // Both questions are asked at every node: in WebAssembly they are
-    // inlined into the loops by force (about 10% off a move at scope 3).
-    LANTHOR_WASM_INLINE cell_span candidate_span();
+    // A stone placed takes one candidate away (its cell) and adds the empty
+    // cells of its 5 x 5 block. So the first candidate after it is the first
+    // empty cell of the block before the parent's first candidate, or failing
+    // that the parent's first candidate itself; unless the stone filled that
+    // one, when it is the next candidate after the stone. The last bound
+    // grows to the end of the block. The loops of search_tree.h ask at every
+    // node, on the way down, so the parent's answer is at hand. Inline: most
+    // nodes look at one candidate, and the call would cost a fair part of
+    // what finding it does; WebAssembly's link would still leave it a call
+    // (board/wasm_inline.h).
+    LANTHOR_WASM_INLINE cell_span candidate_span() {
+        const auto depth = static_cast<std::size_t>(path_.count);
+        int32_t first = std::numeric_limits<int32_t>::max();
+        int32_t last = -1;
+        if (depth == 0) {
+            if (root_candidate_count_ > 0) {
+                first = memory_.root_candidates[0];
+                last = memory_.root_candidates[root_candidate_count_ - 1];
+            }
+        } else {
+            const int32_t stone = path_.stones[depth - 1].cell;
+            last = std::max(lasts_[depth - 1], stone + block_end_offset());
+            first = first_in_block_before(stone, firsts_[depth - 1]);
+            if (first == stone) {
+                first = first_after(stone, last);
+            }
+        }
+        firsts_[depth] = first;
+        lasts_[depth] = last;
+#if defined(LANTHOR_SELF_CHECK)
+        check_candidates({first, last});
+#endif
+        if (depth == 0) {
+            root_cursor_ = 0; // the self-check may have walked the list
+        }
+        return {first, last};
+    }
 
     LANTHOR_WASM_INLINE int32_t candidate_from(int32_t from, int32_t last) {
         // The loop's first call starts at the first candidate, known to be
@@ -120,10 +180,26 @@ public:
         }
     }
 
-    int32_t evaluate();
+    // A leaf is scored from the snapshot it differs from least (see the
+    // .cpp). Almost every leaf is one stone from the trailing snapshot, and
+    // is scored here without a call that would only say so.
+    int32_t evaluate() {
+        ++evaluations_;
+        change_list changes; // only the first n are read
+        if (trailing_valid_ && path_.count > 1 && one_trailing_change(changes)) {
+            previous_leaf_ = path_;
+            have_previous_leaf_ = true;
+            return score_leaf(memory_.trailing_snapshot, changes, 1, "trailing snapshot");
+        }
+        return evaluate_from_snapshots(changes);
+    }
 
-    int32_t host_index(int32_t cell) const { return layout_.host_index(cell); }
-    int64_t evaluations() const { return evaluations_; }
+    int32_t host_index(int32_t cell) const {
+        return layout_.host_index(cell);
+    }
+    int64_t evaluations() const {
+        return evaluations_;
+    }
 
 private:
     bool candidate(int32_t cell) const {
@@ -170,10 +246,94 @@ private:
         }
     }
 
-    int32_t first_in_block_before(int32_t stone, int32_t bound) const;
-    int32_t first_after(int32_t stone, int32_t last);
+    // From a cell to the last cell of its 5 x 5 block.
+    int32_t block_end_offset() const {
+        return block_end_;
+    }
+
+    // The first empty cell of the block around `stone` that comes before
+    // `bound`, or `bound` when there is none. The block may reach into the
+    // wall, which is never empty and at least candidate_reach wide, so it
+    // needs no clipping to the board.
+    int32_t first_in_block_before(int32_t stone, int32_t bound) const {
+        int32_t row = stone - block_end_offset();
+        for (int32_t dy = -candidate_reach; dy <= candidate_reach; ++dy, row += layout_.stride) {
+            if (row >= bound) {
+                return bound;
+            }
+            const int32_t x = first_empty_of_block_row(memory_.coded + row);
+            if (x < block_edge) {
+                return std::min(row + x, bound);
+            }
+        }
+        return bound;
+    }
+
+    // The first candidate after `stone`, the first candidate just placed. The
+    // two cells right of it are in its block: the first of them that is empty
+    // comes before any other candidate. They need no clipping: the wall is
+    // never empty and at least candidate_reach wide.
+    int32_t first_after(int32_t stone, int32_t last) {
+        for (int32_t c = stone + 1; c <= stone + candidate_reach; ++c) {
+            if (memory_.coded[c] == code_empty) {
+                return c;
+            }
+        }
+        count_path_near();
+        return scan_from(stone + 1, last);
+    }
     void find_root_candidates(const stone_box& stones);
+    int32_t evaluate_from_snapshots(change_list& changes);
+
+    // The leaf's score from `from`, whose position differs from the board in
+    // the first n of `changes` (`snapshot` names it for the self-check).
+    int32_t score_leaf(const eval_snapshot& from, const change_list& changes, int32_t n,
+                       [[maybe_unused]] const char* snapshot) {
+        int32_t score = 0;
+        if (!narrow_.block) {
+            score = evaluate_from(memory_.coded, frame_, from, changes.data(), n, memory_.changes);
+        } else if (n == 1 && narrow_untouched(frame_, narrow_, changes[0].cell)) {
+            score = from.total;
+        } else {
+            score = evaluate_narrow(memory_.coded, frame_, narrow_, from, changes.data(), n);
+        }
+#if defined(LANTHOR_SELF_CHECK)
+        check_leaf(score, changes, n, snapshot);
+#endif
+        return score;
+    }
+
     int32_t trailing_changes(change_list& out) const;
+
+    // Almost every leaf holds the trailing snapshot's stones as its first or
+    // its last stones but one, in the same order (the snapshot is what it
+    // shares with the leaf before it): then its other stone is the one
+    // change, on a cell the snapshot leaves empty, written to out[0]. False
+    // for any other leaf, which trailing_changes serves.
+    bool one_trailing_change(change_list& out) const {
+        const int32_t shared = trailing_stones_.count;
+        if (shared != path_.count - 1) {
+            return false;
+        }
+        const int32_t extra = same_stones(0) ? shared : (same_stones(1) ? 0 : -1);
+        if (extra < 0) {
+            return false;
+        }
+        out[0] = {path_.stones[static_cast<std::size_t>(extra)].cell, code_empty};
+        return true;
+    }
+    // Whether the path's stones from `from` on begin with the trailing
+    // snapshot's, in its order.
+    bool same_stones(int32_t from) const {
+        for (int32_t i = 0; i < trailing_stones_.count; ++i) {
+            const placed_stone& t = trailing_stones_.stones[static_cast<std::size_t>(i)];
+            const placed_stone& s = path_.stones[static_cast<std::size_t>(from + i)];
+            if (s.cell != t.cell || s.code != t.code) {
+                return false;
+            }
+        }
+        return true;
+    }
     int32_t root_changes(change_list& out) const;
     void move_trailing_snapshot(const stone_set& target);
     void clear_rows(uint8_t* map, const view_box& box) const;
@@ -185,6 +345,8 @@ private:
                     const char* snapshot) const;
 
     coded_layout layout_;
+    // From a cell to the last cell of its 5 x 5 block, asked at every node.
+    int32_t block_end_ = candidate_reach * layout_.stride + candidate_reach;
     uint8_t player_;
     uint8_t opponent_;
     // The window, for the self-check's full evaluation.

@@ -53,27 +53,55 @@ concept search_position = requires(P& pos, const P& view, int32_t cell,
     { view.evaluations() } -> std::same_as<int64_t>;
 };
 
-// The score of the node at `depth` (a leaf from leaf_depth on): a maximising
-// node tries the player's stones, a minimising one the opponent's, each
-// candidate in index order. alpha and beta are the move choice's two bound
-// cells: nodes update them in place and nothing restores them, so once
-// beta <= alpha has held it holds for the rest of the move choice. The
-// position is restored before returning.
-template <search_position Position>
-int32_t search_node(Position& pos, int32_t depth, bool maximizing, int32_t& alpha, int32_t& beta) {
-    if (depth >= leaf_depth) {
+// Where a node stands: its depth, and whether it maximises (the player
+// moves) or minimises (the opponent moves). The exported search is given
+// both at run time; the move choice's nodes below the root are known when
+// it compiles, so their loops are made for each level and go without the
+// tests and the calls that only say which level they are on.
+struct run_time_level {
+    int32_t depth;
+    bool maximizing;
+
+    bool is_leaf() const { return depth >= leaf_depth; }
+    run_time_level child() const { return {wrap_add(depth, 1), !maximizing}; }
+};
+
+template <int32_t Depth, bool Maximizing>
+struct fixed_level {
+    static constexpr int32_t depth = Depth;
+    static constexpr bool maximizing = Maximizing;
+
+    static constexpr bool is_leaf() { return Depth >= leaf_depth; }
+    static constexpr auto child() {
+        if constexpr (Depth >= leaf_depth) {
+            return fixed_level{}; // never searched: a leaf has no children
+        } else {
+            return fixed_level<Depth + 1, !Maximizing>{};
+        }
+    }
+};
+
+// The score of the node at `level` (a leaf from leaf_depth on): a
+// maximising node tries the player's stones, a minimising one the
+// opponent's, each candidate in index order. alpha and beta are the move
+// choice's two bound cells: nodes update them in place and nothing restores
+// them, so once beta <= alpha has held it holds for the rest of the move
+// choice. The position is restored before returning.
+template <search_position Position, typename Level>
+int32_t search_level(Position& pos, Level level, int32_t& alpha, int32_t& beta) {
+    if (level.is_leaf()) {
         return pos.evaluate();
     }
+    const bool maximizing = level.maximizing;
     const auto stone = pos.stone_for(maximizing);
-    const int32_t child = wrap_add(depth, 1);
+    const auto child = level.child();
     int32_t best = maximizing ? -score_bound : score_bound;
     const cell_span span = pos.candidate_span();
     for (int32_t c = pos.candidate_from(span.first, span.last); c <= span.last;
          c = pos.candidate_from(c + 1, span.last)) {
         pos.place(c, stone);
         // A leaf child is scored here, without a call that would only say so.
-        const int32_t v = child >= leaf_depth ? pos.evaluate()
-                                              : search_node(pos, child, !maximizing, alpha, beta);
+        const int32_t v = child.is_leaf() ? pos.evaluate() : search_level(pos, child, alpha, beta);
         pos.remove(c);
         if (maximizing) {
             best = std::max(best, v);
@@ -87,6 +115,12 @@ int32_t search_node(Position& pos, int32_t depth, bool maximizing, int32_t& alph
         }
     }
     return best;
+}
+
+// The node at `depth`, as the exported search is asked for it.
+template <search_position Position>
+int32_t search_node(Position& pos, int32_t depth, bool maximizing, int32_t& alpha, int32_t& beta) {
+    return search_level(pos, run_time_level{depth, maximizing}, alpha, beta);
 }
 
 // The move choice's root: every candidate in index order gets the player's
@@ -104,7 +138,7 @@ root_scores search_root(Position& pos, int32_t* tie_list, int32_t* scores) {
     for (int32_t c = pos.candidate_from(span.first, span.last); c <= span.last;
          c = pos.candidate_from(c + 1, span.last)) {
         pos.place(c, stone);
-        const int32_t v = search_node(pos, 1, false, alpha, beta);
+        const int32_t v = search_level(pos, fixed_level<1, false>{}, alpha, beta);
         pos.remove(c);
         record_root_move(root, tie_list, scores, pos.host_index(c), v);
     }

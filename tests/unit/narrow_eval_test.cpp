@@ -208,4 +208,53 @@ TEST(NarrowLeaf, MatchesTheBoardEvaluationOnRandomBoards) {
     }
 }
 
+// The leaf test that a single change leaves the window as the snapshot has
+// it: wherever it says so, on random boards with windows anywhere on and
+// just off the board (half of them mostly one side's runs), the board
+// evaluation does not move; and it never says so for a change in the 5 x 5
+// block around the window centre.
+TEST(NarrowLeaf, UntouchedChangesLeaveTheBoardEvaluation) {
+    int32_t untouched = 0;
+    for (int n = 0; n < 3000; ++n) {
+        std::mt19937 rng(static_cast<uint32_t>(n) * 104729u + 7u);
+        const int32_t size = 1 + static_cast<int32_t>(rng() % 19);
+        const int32_t player = 1 + static_cast<int32_t>(rng() % 2);
+        const int32_t x = static_cast<int32_t>(rng() % static_cast<uint32_t>(size + 2)) - 1;
+        const int32_t y = static_cast<int32_t>(rng() % static_cast<uint32_t>(size + 2)) - 1;
+        const bool runs = n % 2 == 0;
+        std::vector<int32_t> before =
+            oracle::random_board(rng, size, runs ? 0.9 : 0.4, rng() % 4 == 0 ? 0.05 : 0.0);
+        if (runs) { // mostly one side's stones: runs that carry a change from afar
+            const int32_t runner = 1 + static_cast<int32_t>(rng() % 2);
+            for (int32_t& v : before) {
+                v = v == 0 ? 0 : (rng() % 8 == 0 ? 3 - runner : runner);
+            }
+        }
+        const lanthor_test::evaluation_bench bench(before, size, x, y, 3, player);
+        lanthor::narrow_window window{};
+        lanthor::describe_narrow_window(bench.frame, window);
+        ASSERT_TRUE(window.block);
+        const int32_t i = static_cast<int32_t>(rng() % before.size());
+        std::vector<int32_t> after = before;
+        after[static_cast<std::size_t>(i)] =
+            (before[static_cast<std::size_t>(i)] + 1 + static_cast<int32_t>(rng() % 2)) % 3;
+        const int32_t cell = bench.layout.at(i % size, i / size);
+        const int32_t dx = i % size - x;
+        const int32_t dy = i / size - y;
+        const bool beside = dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2;
+        if (!lanthor::narrow_untouched(bench.frame, window, cell)) {
+            continue;
+        }
+        ++untouched;
+        const test_board drawn{size, after};
+        SCOPED_TRACE(testing::Message() << "window (" << x << ", " << y << ") player " << player
+                                        << " changed (" << i % size << ", " << i / size << ")\n"
+                                        << to_text(drawn));
+        EXPECT_FALSE(beside && window.width > 0);
+        ASSERT_EQ(lanthor::evaluate_board(after.data(), size, x, y, 3, player),
+                  lanthor::evaluate_board(before.data(), size, x, y, 3, player));
+    }
+    EXPECT_GT(untouched, 100); // the comparison above is not left empty
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 // leaf scored from another line) passes the result checks and fails here.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -145,6 +146,35 @@ TEST(SearchOrder, SameVisitsOnTheFixedPositions) {
 
 TEST(SearchOrder, SameVisitsOnTheScalingPositions) {
     expect_same_order(lanthor::bench::scaling_positions(), false);
+}
+
+// A node's first candidate is found a block row at a time: the first empty
+// cell of five, read as one word. Codes past the fifth cell, walls and other
+// values must not count; a row with no empty cell says so.
+TEST(CandidateBlock, FirstEmptyCellOfARow) {
+    using lanthor::code_empty;
+    using lanthor::code_first;
+    using lanthor::code_other;
+    using lanthor::code_second;
+    using lanthor::code_wall;
+    struct row_case {
+        std::array<uint8_t, 8> cells;
+        int32_t first_empty;
+    };
+    constexpr uint8_t e = code_empty;
+    for (const row_case& r : {
+             row_case{{e, e, e, e, e, e, e, e}, 0},
+             row_case{{code_first, e, e, e, e, e, e, e}, 1},
+             row_case{{code_wall, code_wall, code_second, code_other, e, e, e, e}, 4},
+             row_case{{code_first, code_second, e, code_first, e, e, e, e}, 2},
+             row_case{{code_wall, code_wall, code_wall, code_wall, code_wall, e, e, e}, 5},
+             row_case{{code_first, code_first, code_second, code_other, code_wall, e, e, e}, 5},
+             row_case{{code_other, code_other, code_other, code_other, code_other, code_other,
+                       code_other, code_other},
+                      5},
+         }) {
+        EXPECT_EQ(lanthor::first_empty_of_block_row(r.cells.data()), r.first_empty);
+    }
 }
 
 } // namespace
