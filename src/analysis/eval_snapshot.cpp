@@ -6,6 +6,7 @@
 
 #include "analysis/board_eval.h"
 #include "analysis/exact_fold.h"
+#include "analysis/line_views.h"
 #include "analysis/one_change.h"
 #include "board/wrapping.h"
 
@@ -228,91 +229,6 @@ uint64_t views_of(const uint8_t* coded, int32_t cell, const coded_layout& layout
     return views;
 }
 
-// The four cells ahead of a cell and the four behind it as both players see
-// them, in one word: byte 0 the cells ahead as the first player sees them
-// (the nearest in the low bits), byte 1 the cells behind, bytes 2 and 3 the
-// same for the second player. A player's line view is then one half of the
-// word. A code's states (cell_state) enter as the farthest cell ahead, or
-// as the nearest cell behind.
-constexpr std::array<uint32_t, 5> make_states(int32_t shift) {
-    std::array<uint32_t, 5> table{};
-    for (std::size_t code = 0; code < table.size(); ++code) {
-        table[code] = uint32_t{cell_state[code_first][code]} << shift |
-                      uint32_t{cell_state[code_second][code]} << (shift + 16);
-    }
-    return table;
-}
-constexpr std::array<uint32_t, 5> farthest_ahead = make_states(6);
-constexpr std::array<uint32_t, 5> nearest_behind = make_states(8);
-
-// Adds to `views` the line views along `step` (direction `direction`) of
-// `count` cells, from `first` on, each `step` after the one before. The four
-// cells ahead and the four behind slide along the line with the cell, so
-// each cell costs one new cell read instead of eight.
-void slide_views(const uint8_t* coded, int32_t first, int32_t count, int32_t step,
-                 int32_t direction, uint8_t player, uint64_t* views) {
-    constexpr uint32_t keep_ahead = 0x003f003fU;  // the farthest cell ahead gone
-    constexpr uint32_t keep_behind = 0xfc00fc00U; // the nearest cell behind free
-    const auto shift = static_cast<uint32_t>(16 * direction);
-    // A cell of the player's reads the player's half; an empty cell or the
-    // opponent's, the opponent's half; a cell of another value, nothing.
-    const uint32_t player_half = player == code_first ? 0 : 16;
-    const uint32_t opponent_half = 16 - player_half;
-    const auto step_by = static_cast<std::ptrdiff_t>(step);
-    const uint8_t* at = coded + first;
-    uint32_t lines = 0;
-    for (int32_t k = 1; k <= room_needed; ++k) {
-        lines = (lines >> 2 & keep_ahead) | (lines << 2 & keep_behind) |
-                farthest_ahead[at[k * step_by]] |
-                nearest_behind[at[(k - room_needed - 1) * step_by]];
-    }
-    uint64_t* out = views + first;
-    for (int32_t i = 1;; ++i, at += step_by, out += step_by) {
-        const uint8_t code = *at;
-        const uint32_t half = code == player ? player_half : opponent_half;
-        const uint32_t view = code == code_other ? 0 : (lines >> half) & 0xffffU;
-        *out |= uint64_t{view} << shift;
-        if (i == count) {
-            return;
-        }
-        lines = (lines >> 2 & keep_ahead) | (lines << 2 & keep_behind) | nearest_behind[code] |
-                farthest_ahead[at[(room_needed + 1) * step_by]];
-    }
-}
-
-// The views of every cell of box `v` (0 for a cell of another value): each
-// line through the box slid along once, in each direction.
-void fill_views(const uint8_t* coded, const eval_frame& frame, const view_box& v, uint64_t* views) {
-    const coded_layout& layout = frame.layout;
-    const std::array<int32_t, 4> steps = layout.steps();
-    const int32_t width = v.x1 - v.x0 + 1;
-    const int32_t height = v.y1 - v.y0 + 1;
-    for (int32_t y = v.y0; y <= v.y1; ++y) {
-        std::fill(views + layout.at(v.x0, y), views + layout.at(v.x1, y) + 1, uint64_t{0});
-    }
-    for (int32_t y = v.y0; y <= v.y1; ++y) {
-        slide_views(coded, layout.at(v.x0, y), width, steps[0], 0, frame.player, views);
-    }
-    for (int32_t x = v.x0; x <= v.x1; ++x) {
-        slide_views(coded, layout.at(x, v.y0), height, steps[1], 1, frame.player, views);
-    }
-    // The diagonals start on the box's top row or left column (x and y
-    // growing), or on its bottom row or left column (x growing, y falling).
-    for (int32_t x = v.x0; x <= v.x1; ++x) {
-        const int32_t count = std::min(v.x1 - x, height - 1) + 1;
-        slide_views(coded, layout.at(x, v.y0), count, steps[2], 2, frame.player, views);
-        slide_views(coded, layout.at(x, v.y1), count, steps[3], 3, frame.player, views);
-    }
-    for (int32_t y = v.y0 + 1; y <= v.y1; ++y) {
-        const int32_t count = std::min(width - 1, v.y1 - y) + 1;
-        slide_views(coded, layout.at(v.x0, y), count, steps[2], 2, frame.player, views);
-    }
-    for (int32_t y = v.y0; y < v.y1; ++y) {
-        const int32_t count = std::min(width - 1, y - v.y0) + 1;
-        slide_views(coded, layout.at(v.x0, y), count, steps[3], 3, frame.player, views);
-    }
-}
-
 // The four line readings of `cell` for `side` from its views.
 line_pack lines_of_views(const uint8_t* coded, int32_t cell, const coded_layout& layout,
                          uint8_t side, uint64_t views) {
@@ -347,43 +263,55 @@ void take_views(const uint8_t* coded, const eval_frame& frame, const view_box& n
     // A side at the board's edge needs no margin: past it lies the wall.
     snap.safe = {v.x0 == 0 ? 0 : v.x0 + room_needed, v.x1 == edge ? edge : v.x1 - room_needed,
                  v.y0 == 0 ? 0 : v.y0 + room_needed, v.y1 == edge ? edge : v.y1 - room_needed};
-    fill_views(coded, frame, v, snap.views);
+    fill_line_views(coded, frame.layout, frame.player, v, snap.views);
 }
 
-// The views the changes alter: their own, and those of the cells within four
-// steps along their lines.
+// The field of one cell's view (two bits) that a cell k steps along
+// direction d reads: k steps ahead of the viewer in the low byte of its
+// direction's half-word, k steps behind it in the high one.
+constexpr uint32_t field_at(int32_t direction, int32_t k, bool ahead) {
+    return static_cast<uint32_t>(16 * direction + (ahead ? 0 : 8) + 2 * (k - 1));
+}
+
+// The board steps of the directions, as layout.steps() makes them.
+constexpr std::array<int32_t, 4> step_x = {1, 0, 1, 1};
+constexpr std::array<int32_t, 4> step_y = {0, 1, 1, -1};
+
+// The views the changes alter. A changed cell may have changed side: all its
+// views again. A cell within four steps along one of its lines reads it in
+// one field of one view: that field is the changed cell's state now, as the
+// cell's side sees it. (A cell that is itself a change is read again in
+// full, from the board as it is now, so the order of the changes does not
+// matter.)
 void advance_views(const uint8_t* coded, const eval_frame& frame, eval_snapshot& snap,
                    const cell_change* changes, int32_t change_count) {
     const coded_layout& layout = frame.layout;
     const std::array<int32_t, 4> steps = layout.steps();
-    // A changed cell may change side: all its views. A cell along one of
-    // its lines: that line's view only.
-    const auto renew = [&](int32_t cell, int32_t direction) {
-        if (coded[cell] == code_wall ||
-            !in_box(snap.viewed, layout.column(cell), layout.row(cell))) {
-            return;
-        }
-        const uint8_t side = side_of(coded[cell], frame);
-        if (side == no_side) {
-            snap.views[cell] = 0;
-        } else if (direction < 0) {
-            snap.views[cell] = views_of(coded, cell, layout, side);
-        } else {
-            const auto shift = static_cast<uint32_t>(16 * direction);
-            const uint32_t view =
-                line_view(coded, cell, steps[static_cast<std::size_t>(direction)], side);
-            snap.views[cell] = (snap.views[cell] & ~(uint64_t{0xffffU} << shift)) | uint64_t{view}
-                                                                                        << shift;
-        }
-    };
+    const view_box& v = snap.viewed;
     for (int32_t i = 0; i < change_count; ++i) {
         const int32_t origin = changes[i].cell;
-        renew(origin, -1);
-        for (int32_t d = 0; d < 4; ++d) {
-            const int32_t step = steps[static_cast<std::size_t>(d)];
-            for (const int32_t way : {step, -step}) {
-                for (int32_t k = 1; k <= room_needed && coded[origin + k * way] != code_wall; ++k) {
-                    renew(origin + k * way, d);
+        const int32_t ox = layout.column(origin);
+        const int32_t oy = layout.row(origin);
+        const uint8_t code = coded[origin];
+        if (in_box(v, ox, oy)) {
+            const uint8_t side = side_of(code, frame);
+            snap.views[origin] = side == no_side ? 0 : views_of(coded, origin, layout, side);
+        }
+        for (std::size_t d = 0; d < steps.size(); ++d) {
+            for (const int32_t way : {1, -1}) {
+                for (int32_t k = 1; k <= room_needed; ++k) {
+                    const int32_t x = ox + way * k * step_x[d];
+                    const int32_t y = oy + way * k * step_y[d];
+                    const int32_t cell = origin + way * k * steps[d];
+                    const uint8_t side = side_of(coded[cell], frame);
+                    if (!in_box(v, x, y) || side == no_side) {
+                        continue; // past the box, or a view that stays 0
+                    }
+                    // The viewer is k steps before the change when it
+                    // looks ahead at it (way < 0), k steps after otherwise.
+                    const uint32_t at = field_at(static_cast<int32_t>(d), k, way < 0);
+                    const uint64_t state = cell_state[side][code];
+                    snap.views[cell] = (snap.views[cell] & ~(uint64_t{3} << at)) | state << at;
                 }
             }
         }

@@ -20,6 +20,7 @@
 #include "analysis/eval_snapshot.h"
 #include "analysis/exact_fold.h"
 #include "analysis/line_pack.h"
+#include "analysis/line_views.h"
 #include "analysis/point_eval.h"
 #include "board/coded_board.h"
 #include "evaluation_bench.h"
@@ -267,6 +268,64 @@ TEST(LineReadings, TableMatchesTheScanForEveryView) {
     EXPECT_GT(decided, 3 * 65536);
 }
 
+// The four line views of a cell as a leaf reads them, line by line: 0 for a
+// cell of another value.
+uint64_t views_by_line(const std::vector<uint8_t>& coded, const lanthor::coded_layout& layout,
+                       uint8_t player, int32_t cell) {
+    const uint8_t code = coded[static_cast<std::size_t>(cell)];
+    if (code == lanthor::code_other) {
+        return 0;
+    }
+    const uint8_t side = code == player ? player : static_cast<uint8_t>(3 - player);
+    uint64_t views = 0;
+    const std::array<int32_t, 4> steps = layout.steps();
+    for (std::size_t d = 0; d < steps.size(); ++d) {
+        views |= uint64_t{lanthor::line_view(coded.data(), cell, steps[d], side)} << (16 * d);
+    }
+    return views;
+}
+
+// The views of a box taken in one pass, against each line read alone: on
+// boards of 1 to 1024 cells a side, boxes at every edge and corner, of one
+// cell up to the whole board and wider than one pass of columns.
+TEST(LineViews, AreTheLineViewsOfEachCell) {
+    int64_t compared = 0;
+    for (int n = 0; n < 300; ++n) {
+        std::mt19937 rng(static_cast<uint32_t>(n) * 31u + 11u);
+        const int32_t size = n % 50 == 49 ? 1024 : 1 + static_cast<int32_t>(rng() % 70);
+        const double density = std::uniform_real_distribution<double>(0.0, 0.8)(rng);
+        const std::vector<int32_t> board = oracle::random_board(rng, size, density, 0.05);
+        const lanthor::coded_layout layout = lanthor::make_layout(size);
+        std::vector<uint8_t> coded(static_cast<std::size_t>(layout.cells));
+        lanthor::encode_board(board.data(), layout, coded.data());
+        const auto pick = [&](int32_t limit) {
+            return static_cast<int32_t>(rng() % static_cast<uint32_t>(limit));
+        };
+        // Most boxes touch an edge; a large board's stay small.
+        const int32_t span = std::min(size, 90);
+        const int32_t x0 = rng() % 3 == 0 ? 0 : pick(size);
+        const int32_t y0 = rng() % 3 == 0 ? 0 : pick(size);
+        const int32_t x1 = rng() % 3 == 0 ? std::min(size - 1, x0 + span - 1)
+                                          : std::min(size - 1, x0 + pick(span));
+        const int32_t y1 = rng() % 3 == 0 ? std::min(size - 1, y0 + span - 1)
+                                          : std::min(size - 1, y0 + pick(span));
+        const auto player = static_cast<uint8_t>(1 + rng() % 2);
+        std::vector<uint64_t> views(coded.size(), ~uint64_t{0});
+        lanthor::fill_line_views(coded.data(), layout, player, {x0, x1, y0, y1}, views.data());
+        for (int32_t y = y0; y <= y1; ++y) {
+            for (int32_t x = x0; x <= x1; ++x) {
+                const int32_t cell = layout.at(x, y);
+                ASSERT_EQ(views[static_cast<std::size_t>(cell)],
+                          views_by_line(coded, layout, player, cell))
+                    << "size " << size << " box [" << x0 << ", " << x1 << "] x [" << y0 << ", "
+                    << y1 << "] cell (" << x << ", " << y << ") player " << int{player};
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
 // A snapshot of one board, and boards that differ from it in up to five
 // cells (stones added, taken away or changed), scored from it.
 TEST(SnapshotDifference, MatchesTheBoardEvaluation) {
@@ -425,6 +484,16 @@ TEST(SnapshotDifference, MovedSnapshotMatchesAFreshOne) {
                 ASSERT_EQ(bench.scores[static_cast<std::size_t>(c)],
                           fresh.scores[static_cast<std::size_t>(c)])
                     << "cell " << c;
+            }
+            // The views it keeps are those of the board now.
+            const lanthor::view_box& v = bench.snap.viewed;
+            for (int32_t vy = v.y0; vy <= v.y1; ++vy) {
+                for (int32_t vx = v.x0; vx <= v.x1; ++vx) {
+                    const int32_t c = bench.layout.at(vx, vy);
+                    ASSERT_EQ(bench.views[static_cast<std::size_t>(c)],
+                              views_by_line(bench.coded, bench.layout, lanthor::code_of(player), c))
+                        << "view of (" << vx << ", " << vy << ")";
+                }
             }
         }
     }
