@@ -141,20 +141,79 @@ void sum_reached(const eval_frame& frame, eval_snapshot& snap) {
     snap.sums[frame.window_size] = run;
 }
 
-// sum_from on a snapshot that keeps the cells of `reached` only. Outside
-// the box the steps never change, so the stretch from one row of the box to
-// the next adds what it added before.
-void sum_reached_from(const eval_frame& frame, eval_snapshot& snap, int32_t first_place) {
-    if (first_place >= frame.window_size) {
+// The sums of a snapshot that keeps every window cell, from place 0.
+void sum_every_cell(const eval_frame& frame, eval_snapshot& snap) {
+    uint32_t run = 0;
+    snap.sums[0] = 0;
+    for (int32_t k = 0; k < frame.window_size; ++k) {
+        run += static_cast<uint32_t>(snap.steps[k]);
+        snap.sums[k + 1] = run;
+    }
+}
+
+// Adds `delta` to every sum the snapshot keeps from place `from` on: a
+// straight loop a row, which the compiler makes wide, where adding up the
+// steps again would go a place at a time.
+void shift_sums(const eval_frame& frame, eval_snapshot& snap, int32_t from, uint32_t delta) {
+    const int32_t end = frame.window_size;
+    if (keeps_every_cell(frame, snap)) {
+        for (int32_t k = from; k <= end; ++k) {
+            snap.sums[k] += delta;
+        }
+        return;
+    }
+    // A row's kept sums run from its first kept cell to one past its last;
+    // where the box spans the board's width, that last meets the next row's
+    // first, which is shifted once.
+    const view_box& r = snap.reached;
+    const int32_t size = frame.layout.size;
+    int32_t k = from;
+    for (int32_t y = from / size; y <= r.y1; ++y) {
+        const int32_t last = y * size + r.x1 + 1;
+        for (int32_t j = std::max(k, y * size + r.x0); j <= last; ++j) {
+            snap.sums[j] += delta;
+        }
+        k = std::max(k, last + 1);
+    }
+    if (k <= end) {
+        snap.sums[end] += delta;
+    }
+}
+
+// The sums again after the steps of places `first` to `last` (cells the
+// snapshot keeps) changed: added up again from `first` to the end of the
+// row of `last` (outside the reached box the steps never change, so the
+// stretch from one of its rows to the next adds what it added before), and
+// every later one moved by what that moved the row's end by.
+void sum_changed(const eval_frame& frame, eval_snapshot& snap, int32_t first, int32_t last) {
+    if (first > last) {
+        return;
+    }
+    uint32_t run = snap.sums[first];
+    if (keeps_every_cell(frame, snap)) {
+        const uint32_t was = snap.sums[last + 1];
+        for (int32_t k = first; k <= last; ++k) {
+            run += static_cast<uint32_t>(snap.steps[k]);
+            snap.sums[k + 1] = run;
+        }
+        shift_sums(frame, snap, last + 2, run - was);
         return;
     }
     const view_box& r = snap.reached;
     const int32_t size = frame.layout.size;
-    uint32_t run = snap.sums[first_place];
-    int32_t k = first_place;
-    for (int32_t y = first_place / size; y <= r.y1; ++y) {
+    int32_t k = first;
+    for (int32_t y = first / size;; ++y) {
         const int32_t end = y * size + r.x1 + 1;
-        const int32_t next = y < r.y1 ? (y + 1) * size + r.x0 : frame.window_size;
+        if (y == last / size) {
+            const uint32_t was = snap.sums[end];
+            for (; k < end; ++k) {
+                run += static_cast<uint32_t>(snap.steps[k]);
+                snap.sums[k + 1] = run;
+            }
+            shift_sums(frame, snap, end + 1, run - was);
+            return;
+        }
+        const int32_t next = (y + 1) * size + r.x0;
         const uint32_t between = snap.sums[next] - snap.sums[end];
         for (; k < end; ++k) {
             run += static_cast<uint32_t>(snap.steps[k]);
@@ -163,21 +222,6 @@ void sum_reached_from(const eval_frame& frame, eval_snapshot& snap, int32_t firs
         run += between;
         snap.sums[next] = run;
         k = next;
-    }
-}
-
-// The sums again from `first_place` (a place of a cell the snapshot keeps,
-// or the window's size) on.
-[[gnu::always_inline]] inline void sum_from(const eval_frame& frame, eval_snapshot& snap,
-                                            int32_t first_place) {
-    if (!keeps_every_cell(frame, snap)) {
-        sum_reached_from(frame, snap, first_place);
-        return;
-    }
-    uint32_t run = snap.sums[first_place];
-    for (int32_t k = first_place; k < frame.window_size; ++k) {
-        run += static_cast<uint32_t>(snap.steps[k]);
-        snap.sums[k + 1] = run;
     }
 }
 
@@ -318,12 +362,6 @@ void advance_views(const uint8_t* coded, const eval_frame& frame, eval_snapshot&
     }
 }
 
-// The box of the cells near a stone, and how many of them are empty.
-struct near_cells {
-    view_box box;
-    int32_t candidates;
-};
-
 near_cells find_near_cells(const uint8_t* coded, const uint8_t* near, const coded_layout& layout,
                            const view_box& r) {
     near_cells seen{{layout.size, -1, layout.size, -1}, 0};
@@ -444,7 +482,7 @@ view_box clipped(const view_box& b, int32_t size) {
 } // namespace
 
 void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
-                   eval_snapshot& snap, const view_box& reached) {
+                   eval_snapshot& snap, const view_box& reached, const near_cells* given) {
     const int32_t size = frame.layout.size;
     snap.own_count = 0;
     snap.reached = whole_board(frame) ? clipped(reached, size) : view_box{0, size - 1, 0, size - 1};
@@ -462,12 +500,12 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
                 snap.steps[k] = quiet_step(frame.bonus[cell]);
             }
         }
-        snap.sums[0] = 0;
-        sum_from(frame, snap, 0);
+        sum_every_cell(frame, snap);
         finish_snapshot(frame, snap);
         return;
     }
-    const near_cells seen = find_near_cells(coded, near, frame.layout, r);
+    const near_cells seen =
+        given != nullptr ? *given : find_near_cells(coded, near, frame.layout, r);
     if (snap.views != nullptr && seen.box.x0 <= seen.box.x1) {
         take_views(coded, frame, seen.box, seen.candidates, snap);
     }
@@ -476,8 +514,7 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
         take_row(coded, near, frame, snap, y, r.x0, r.x1, seen.box, from_views);
     }
     if (keeps_every_cell(frame, snap)) {
-        snap.sums[0] = 0;
-        sum_from(frame, snap, 0);
+        sum_every_cell(frame, snap);
     } else {
         sum_reached(frame, snap);
     }
@@ -525,6 +562,7 @@ void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapsh
                       const cell_change* changes, int32_t change_count, change_scratch& scratch) {
     const int32_t count = collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
     int32_t first_place = frame.window_size;
+    int32_t last_place = -1;
     for (int32_t i = 0; i < count; ++i) {
         const touched_cell& t = scratch.touched[i];
         scratch.slot_of[t.cell] = -1;
@@ -535,6 +573,7 @@ void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapsh
         snap.scores[t.cell] = score;
         snap.steps[place] = code == frame.player ? 0 : integer_step(code, score, frame.opponent);
         first_place = std::min(first_place, place);
+        last_place = std::max(last_place, place);
         const bool own_was = code_before(t, coded, changes, change_count) == frame.player;
         if (own_was && code != frame.player) {
             erase_own(snap, t.cell);
@@ -542,8 +581,18 @@ void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapsh
             insert_own(snap, t.cell);
         }
     }
-    sum_from(frame, snap, first_place);
-    finish_snapshot(frame, snap);
+    if (whole_board(frame)) {
+        sum_changed(frame, snap, first_place, last_place);
+        finish_snapshot(frame, snap, first_place);
+    } else {
+        // A narrow window's few places, added up again from the first.
+        uint32_t run = snap.sums[first_place];
+        for (int32_t k = first_place; k < frame.window_size; ++k) {
+            run += static_cast<uint32_t>(snap.steps[k]);
+            snap.sums[k + 1] = run;
+        }
+        finish_snapshot(frame, snap);
+    }
     if (snap.viewed.x0 <= snap.viewed.x1) {
         advance_views(coded, frame, snap, changes, change_count);
     }

@@ -212,7 +212,8 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
                              {memory_.window_cells, memory_.window_place, memory_.bonus}, reached);
     describe_narrow_window(frame_, narrow_);
     clear_change_slots(frame_, memory_.changes);
-    take_snapshot(memory_.coded, memory_.near, frame_, memory_.root_snapshot, reached);
+    take_snapshot(memory_.coded, memory_.near, frame_, memory_.root_snapshot, reached,
+                  size > small_board ? &root_near_ : nullptr);
 #if defined(LANTHOR_SELF_CHECK)
     start_self_check(memory_.coded, layout_, memory_.checks);
 #endif
@@ -253,6 +254,9 @@ void coded_position::find_root_candidates(const stone_box& stones) {
             }
         }
     }
+    // The box of a large board's stones is tight, so its cells near a stone
+    // are that box widened, and the empty ones the candidates.
+    root_near_ = {{x0, x1, std::max(stones.y0 - candidate_reach, 0), y1}, root_candidate_count_};
     // A stop for the root loop's walk: a board with a stone has fewer
     // candidates than cells, so there is room.
     memory_.root_candidates[root_candidate_count_] = std::numeric_limits<int32_t>::max();

@@ -571,6 +571,17 @@ TEST_P(SnapshotOverTheReach, ScoresAsTheBoardEvaluation) {
             lanthor::advance_snapshot(bench.coded.data(), bench.frame, bench.snap, &was, 1,
                                       scratch);
             ASSERT_EQ(bench.snap.total, expected);
+            // Every sum it keeps is a fresh snapshot's of the board now.
+            const lanthor_test::evaluation_bench fresh(now, c.size, 0, 0, 9, player, reached);
+            const lanthor::view_box& r = fresh.snap.reached;
+            for (int32_t y = r.y0; y <= r.y1; ++y) {
+                for (int32_t k = y * c.size + r.x0; k <= y * c.size + r.x1 + 1; ++k) {
+                    ASSERT_EQ(bench.sums[static_cast<std::size_t>(k)],
+                              fresh.sums[static_cast<std::size_t>(k)])
+                        << "place " << k;
+                }
+            }
+            ASSERT_EQ(bench.sums.back(), fresh.sums.back());
         }
     }
 }
