@@ -56,8 +56,10 @@ void finish_snapshot(const eval_frame& frame, eval_snapshot& snap, int32_t first
     int32_t total = 0;
     int32_t place = 0;
     int32_t o = 0;
-    while (o < snap.own_count && frame.window_place[snap.own[o]] < first_changed) {
-        ++o;
+    if (first_changed > 0) {
+        while (o < snap.own_count && frame.window_place[snap.own[o]] < first_changed) {
+            ++o;
+        }
     }
     if (o > 0) {
         const int32_t previous = snap.own[o - 1];

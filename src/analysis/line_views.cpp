@@ -140,10 +140,38 @@ void fill_stretch(const uint8_t* coded, const coded_layout& layout, uint8_t play
     }
 }
 
+// Below this width a stretch's fixed cost is more than reading each cell's
+// lines on their own.
+constexpr int32_t narrowest_stretch = 8;
+
+// The views of one cell, its lines read one by one.
+uint64_t views_by_line(const uint8_t* coded, const coded_layout& layout, uint8_t player,
+                       int32_t cell) {
+    const uint8_t code = coded[cell];
+    if (code == code_other) {
+        return 0;
+    }
+    const uint8_t side = code == player ? player : static_cast<uint8_t>(3 - player);
+    const std::array<int32_t, 4> steps = layout.steps();
+    uint64_t views = 0;
+    for (std::size_t d = 0; d < steps.size(); ++d) {
+        views |= uint64_t{line_view(coded, cell, steps[d], side)} << (16 * d);
+    }
+    return views;
+}
+
 } // namespace
 
 void fill_line_views(const uint8_t* coded, const coded_layout& layout, uint8_t player,
                      const view_box& box, uint64_t* views) {
+    if (box.x1 - box.x0 + 1 < narrowest_stretch) {
+        for (int32_t y = box.y0; y <= box.y1; ++y) {
+            for (int32_t c = layout.at(box.x0, y); c <= layout.at(box.x1, y); ++c) {
+                views[c] = views_by_line(coded, layout, player, c);
+            }
+        }
+        return;
+    }
     for (int32_t x = box.x0; x <= box.x1; x += stretch) {
         const int32_t count = std::min(stretch, box.x1 - x + 1);
         state_ring ring;

@@ -268,6 +268,51 @@ TEST(LineReadings, TableMatchesTheScanForEveryView) {
     EXPECT_GT(decided, 3 * 65536);
 }
 
+// The coded board of a host board: every cell's code, the wall around it,
+// and (above small_board) the tight box of its stones and their number. The
+// boards' few stones lie anywhere, at the ends of rows and of the blocks the
+// host's board is read in among them, and some boards are crowded.
+TEST(CodedBoard, HoldsEveryCellTheWallAndTheStonesBox) {
+    for (int n = 0; n < 400; ++n) {
+        std::mt19937 rng(static_cast<uint32_t>(n) * 17u + 5u);
+        const int32_t size = n % 100 == 99 ? 1024 : 1 + static_cast<int32_t>(rng() % 140);
+        std::vector<int32_t> board(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+        const int32_t stones = n % 5 == 0 ? size * size / 3 : static_cast<int32_t>(rng() % 4);
+        for (int32_t k = 0; k < stones; ++k) {
+            const int32_t i = static_cast<int32_t>(rng() % board.size());
+            const int32_t at = k % 3 == 0 ? (i / size) * size + (k % 2 == 0 ? 0 : size - 1) : i;
+            const int32_t values[] = {1, 2, 7, -3};
+            board[static_cast<std::size_t>(at)] = values[rng() % 4];
+        }
+        const lanthor::coded_layout layout = lanthor::make_layout(size);
+        std::vector<uint8_t> coded(static_cast<std::size_t>(layout.cells), 0xee);
+        const lanthor::stone_box box = lanthor::encode_board(board.data(), layout, coded.data());
+        lanthor::stone_box tight{size, -1, size, -1, 0};
+        for (int32_t y = -lanthor::wall_width; y < size + lanthor::wall_width; ++y) {
+            for (int32_t x = -lanthor::wall_width; x < size + lanthor::wall_width; ++x) {
+                const bool on_board = x >= 0 && x < size && y >= 0 && y < size;
+                const int32_t value = on_board ? board[static_cast<std::size_t>(x + y * size)] : 0;
+                ASSERT_EQ(coded[static_cast<std::size_t>(layout.at(x, y))],
+                          on_board ? lanthor::code_of(value) : lanthor::code_wall)
+                    << "size " << size << " cell (" << x << ", " << y << ")";
+                if (value != 0) {
+                    tight = {std::min(tight.x0, x), std::max(tight.x1, x), std::min(tight.y0, y),
+                             std::max(tight.y1, y), tight.stones + 1};
+                }
+            }
+        }
+        if (size > lanthor::small_board) {
+            EXPECT_EQ(std::tie(box.x0, box.x1, box.y0, box.y1, box.stones),
+                      std::tie(tight.x0, tight.x1, tight.y0, tight.y1, tight.stones))
+                << "size " << size;
+        } else {
+            EXPECT_EQ(std::make_tuple(box.x0, box.x1, box.y0, box.y1),
+                      std::make_tuple(0, size - 1, 0, size - 1))
+                << "size " << size;
+        }
+    }
+}
+
 // The four line views of a cell as a leaf reads them, line by line: 0 for a
 // cell of another value.
 uint64_t views_by_line(const std::vector<uint8_t>& coded, const lanthor::coded_layout& layout,
