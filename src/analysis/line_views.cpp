@@ -78,7 +78,9 @@ std::array<uint16_t, stretch> line_fields(const state_rows& s) {
 // A stretch of columns read down the box: both players' states of the last
 // rows_read rows, the row r in slot r % rows_read.
 struct state_ring {
-    std::array<std::array<state_row, rows_read>, 2> rows{};
+    // Each row twice, in slots r and r + rows_read, so that the rows around
+    // any row are rows_read slots in a row.
+    std::array<std::array<state_row, 2 * rows_read>, 2> rows{};
 
     void read(const uint8_t* coded, const coded_layout& layout, int32_t x, int32_t y,
               int32_t count) {
@@ -90,15 +92,16 @@ struct state_ring {
             first[static_cast<std::size_t>(i)] = state_for(code_first, codes[i]);
             second[static_cast<std::size_t>(i)] = state_for(code_second, codes[i]);
         }
+        rows[0][slot + rows_read] = first;
+        rows[1][slot + rows_read] = second;
     }
 
     // Rows y - 4 to y + 4 (never below -rows_read: the wall is 4 deep).
     state_rows around(std::size_t player, int32_t y) const {
+        const auto first = static_cast<std::size_t>((y + rows_read - room_needed) % rows_read);
         state_rows s{};
-        for (int32_t r = 0; r < rows_read; ++r) {
-            const auto slot =
-                static_cast<std::size_t>((y + r + rows_read - room_needed) % rows_read);
-            s[static_cast<std::size_t>(r)] = rows[player][slot].data();
+        for (std::size_t r = 0; r < rows_read; ++r) {
+            s[r] = rows[player][first + r].data();
         }
         return s;
     }
@@ -114,30 +117,43 @@ void fields_of(const state_rows& s, direction_fields& fields) {
     fields[3] = line_fields<1, -1>(s);
 }
 
-// The four fields of cell i of the stretch for one player, as one view.
-uint64_t joined(const direction_fields& fields, std::size_t i) {
-    return uint64_t{fields[0][i]} | uint64_t{fields[1][i]} << 16U | uint64_t{fields[2][i]} << 32U |
-           uint64_t{fields[3][i]} << 48U;
-}
-
 // The views of the `count` cells of row y from column x on, with the states
-// of the rows around it in `ring`.
+// of the rows around it in `ring`: each cell's fields for its side, joined.
+// Over the whole stretch, as the fields are (past the box the codes are
+// those of the row, the wall and the next row, and their views are not
+// kept), and only `count` views stored.
 void fill_stretch(const uint8_t* coded, const coded_layout& layout, uint8_t player,
                   const state_ring& ring, int32_t x, int32_t y, int32_t count, uint64_t* views) {
     std::array<direction_fields, 2> fields;
     fields_of(ring.around(0, y), fields[0]);
     fields_of(ring.around(1, y), fields[1]);
     const uint8_t* codes = coded + layout.at(x, y);
-    uint64_t* out = views + layout.at(x, y);
-    for (int32_t i = 0; i < count; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        // The side the cell reads for: the second player's stones, and the
-        // empty cells when the second player is the opponent.
+    // The side a cell reads for: the second player's for the second
+    // player's stones, and for the empty cells when the second player is the
+    // opponent; none for a cell of another value.
+    const uint8_t empty_side = player == code_first ? 0xff : 0;
+    std::array<uint16_t, stretch> second;
+    std::array<uint16_t, stretch> kept;
+    for (std::size_t i = 0; i < stretch; ++i) {
         const uint8_t code = codes[i];
-        const bool second = code == code_second || (code == code_empty && player == code_first);
-        const uint64_t view = second ? joined(fields[1], k) : joined(fields[0], k);
-        out[i] = code == code_other ? 0 : view;
+        const auto is_second = static_cast<uint8_t>((code == code_second ? 0xff : 0) |
+                                                    (code == code_empty ? empty_side : 0));
+        second[i] = static_cast<uint16_t>(is_second * 0x0101U);
+        kept[i] = code == code_other ? 0 : 0xffffU;
     }
+    direction_fields chosen;
+    for (std::size_t d = 0; d < chosen.size(); ++d) {
+        for (std::size_t i = 0; i < stretch; ++i) {
+            chosen[d][i] = static_cast<uint16_t>(
+                ((fields[0][d][i] & ~second[i]) | (fields[1][d][i] & second[i])) & kept[i]);
+        }
+    }
+    std::array<uint64_t, stretch> joined;
+    for (std::size_t i = 0; i < stretch; ++i) {
+        joined[i] = uint64_t{chosen[0][i]} | uint64_t{chosen[1][i]} << 16U |
+                    uint64_t{chosen[2][i]} << 32U | uint64_t{chosen[3][i]} << 48U;
+    }
+    std::copy_n(joined.begin(), count, views + layout.at(x, y));
 }
 
 // Below this width a stretch's fixed cost is more than reading each cell's

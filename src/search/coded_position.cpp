@@ -313,6 +313,26 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
 #endif
 }
 
+// Clears the near counts where they are ever read or written: on a large
+// board the rows a line of the search can reach from the stones (its
+// stones' blocks, the candidates it scans for, the snapshot's reached box),
+// walls included; on a small one, or one without a stone, all of them.
+void coded_position::clear_near(const stone_box& stones) {
+    // Cleared in blocks of a fixed size, each a few wide stores made inline.
+    constexpr int32_t block = 64;
+    int32_t cleared = 0;
+    int32_t end = layout_.cells;
+    if (layout_.size > small_board && !stones.empty()) {
+        cleared = layout_.at(-wall_width, std::max(stones.y0 - change_reach, -wall_width));
+        end = layout_.at(-wall_width,
+                         std::min(stones.y1 + change_reach, layout_.size + wall_width - 1) + 1);
+    }
+    for (; cleared + block <= end; cleared += block) {
+        std::memset(memory_.near + cleared, 0, block);
+    }
+    std::memset(memory_.near + cleared, 0, static_cast<std::size_t>(end - cleared));
+}
+
 // The near counts of the root board, a stone at a time.
 void coded_position::count_root_stones_near(const stone_box& stones) {
     const int32_t width = stones.x1 - stones.x0 + 1;
@@ -326,14 +346,7 @@ void coded_position::count_root_stones_near(const stone_box& stones) {
 // only the box of the stones is looked at for them, widened by
 // candidate_reach for the candidates.
 void coded_position::find_root_candidates(const stone_box& stones) {
-    // Cleared in blocks of a fixed size, each a few wide stores made inline.
-    constexpr int32_t block = 64;
-    const int32_t cells = layout_.cells;
-    int32_t cleared = 0;
-    for (; cleared + block <= cells; cleared += block) {
-        std::memset(memory_.near + cleared, 0, block);
-    }
-    std::memset(memory_.near + cleared, 0, static_cast<std::size_t>(cells - cleared));
+    clear_near(stones);
     if (stones.empty()) {
         memory_.root_candidates[0] = std::numeric_limits<int32_t>::max();
         return;
