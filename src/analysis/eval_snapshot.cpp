@@ -341,20 +341,27 @@ void advance_views(const uint8_t* coded, const eval_frame& frame, eval_snapshot&
             const uint8_t side = side_of(code, frame);
             snap.views[origin] = side == no_side ? 0 : views_of(coded, origin, layout, side);
         }
+        // The changed cell's state as each side sees it; and whether every
+        // cell within four steps of it is in the box, as most are.
+        const uint64_t own_state = cell_state[frame.player][code];
+        const uint64_t other_state = cell_state[frame.opponent][code];
+        const bool inside = ox - room_needed >= v.x0 && ox + room_needed <= v.x1 &&
+                            oy - room_needed >= v.y0 && oy + room_needed <= v.y1;
         for (std::size_t d = 0; d < steps.size(); ++d) {
             for (const int32_t way : {1, -1}) {
                 for (int32_t k = 1; k <= room_needed; ++k) {
-                    const int32_t x = ox + way * k * step_x[d];
-                    const int32_t y = oy + way * k * step_y[d];
-                    const int32_t cell = origin + way * k * steps[d];
-                    const uint8_t side = side_of(coded[cell], frame);
-                    if (!in_box(v, x, y) || side == no_side) {
-                        continue; // past the box, or a view that stays 0
+                    if (!inside && !in_box(v, ox + way * k * step_x[d], oy + way * k * step_y[d])) {
+                        continue; // past the box
                     }
+                    const int32_t cell = origin + way * k * steps[d];
+                    const uint8_t seen = coded[cell];
+                    if (seen != frame.player && seen != frame.opponent && seen != code_empty) {
+                        continue; // a view that stays 0
+                    }
+                    const uint64_t state = seen == frame.player ? own_state : other_state;
                     // The viewer is k steps before the change when it
                     // looks ahead at it (way < 0), k steps after otherwise.
                     const uint32_t at = field_at(static_cast<int32_t>(d), k, way < 0);
-                    const uint64_t state = cell_state[side][code];
                     snap.views[cell] = (snap.views[cell] & ~(uint64_t{3} << at)) | state << at;
                 }
             }
@@ -583,7 +590,6 @@ void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapsh
     }
     if (whole_board(frame)) {
         sum_changed(frame, snap, first_place, last_place);
-        finish_snapshot(frame, snap, first_place);
     } else {
         // A narrow window's few places, added up again from the first.
         uint32_t run = snap.sums[first_place];
@@ -591,8 +597,8 @@ void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapsh
             run += static_cast<uint32_t>(snap.steps[k]);
             snap.sums[k + 1] = run;
         }
-        finish_snapshot(frame, snap);
     }
+    finish_snapshot(frame, snap);
     if (snap.viewed.x0 <= snap.viewed.x1) {
         advance_views(coded, frame, snap, changes, change_count);
     }

@@ -52,21 +52,10 @@ void narrow_to_exact_shifts(int32_t before, int32_t score, int64_t& low, int64_t
     }
 }
 
-void finish_snapshot(const eval_frame& frame, eval_snapshot& snap, int32_t first_changed) {
+void finish_snapshot(const eval_frame& frame, eval_snapshot& snap) {
     int32_t total = 0;
     int32_t place = 0;
-    int32_t o = 0;
-    if (first_changed > 0) {
-        while (o < snap.own_count && frame.window_place[snap.own[o]] < first_changed) {
-            ++o;
-        }
-    }
-    if (o > 0) {
-        const int32_t previous = snap.own[o - 1];
-        total = own_stone_step(snap.own_before[o - 1], snap.scores[previous]);
-        place = frame.window_place[previous] + 1;
-    }
-    for (; o < snap.own_count; ++o) {
+    for (int32_t o = 0; o < snap.own_count; ++o) {
         const int32_t at = frame.window_place[snap.own[o]];
         total = wrap_add(total, range_sum(snap, place, at));
         snap.own_before[o] = total;
@@ -76,7 +65,7 @@ void finish_snapshot(const eval_frame& frame, eval_snapshot& snap, int32_t first
     snap.total = wrap_add(total, range_sum(snap, place, frame.window_size));
     int64_t low = std::numeric_limits<int32_t>::min();
     int64_t high = std::numeric_limits<int32_t>::max();
-    for (o = snap.own_count - 1; o >= 0; --o) {
+    for (int32_t o = snap.own_count - 1; o >= 0; --o) {
         narrow_to_exact_shifts(snap.own_before[o], snap.scores[snap.own[o]], low, high);
         snap.shift_low[o] = static_cast<int32_t>(std::min(low, high + 1));
         snap.shift_high[o] = static_cast<int32_t>(high);

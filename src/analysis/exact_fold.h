@@ -29,10 +29,7 @@ namespace lanthor {
 // The snapshot's own fold, from its scores, steps, sums and own stones:
 // `total`, and for every own stone `own_before` and the shifts
 // [shift_low, shift_high] carried through it and every later own stone.
-// Where nothing below window place `first_changed` differs from the fold
-// last finished (its own stones, scores and sums), the own stones before it
-// keep their `own_before`.
-void finish_snapshot(const eval_frame& frame, eval_snapshot& snap, int32_t first_changed = 0);
+void finish_snapshot(const eval_frame& frame, eval_snapshot& snap);
 
 // The evaluation of a position that differs from the snapshot's in the
 // steps of `stops` only: their cells increasing, each with `own` and

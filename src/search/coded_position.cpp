@@ -317,7 +317,7 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
 // board the rows a line of the search can reach from the stones (its
 // stones' blocks, the candidates it scans for, the snapshot's reached box),
 // walls included; on a small one, or one without a stone, all of them.
-void coded_position::clear_near(const stone_box& stones) {
+inline void coded_position::clear_near(const stone_box& stones) {
     // Cleared in blocks of a fixed size, each a few wide stores made inline.
     constexpr int32_t block = 64;
     int32_t cleared = 0;
@@ -331,15 +331,6 @@ void coded_position::clear_near(const stone_box& stones) {
         std::memset(memory_.near + cleared, 0, block);
     }
     std::memset(memory_.near + cleared, 0, static_cast<std::size_t>(end - cleared));
-}
-
-// The near counts of the root board, a stone at a time.
-void coded_position::count_root_stones_near(const stone_box& stones) {
-    const int32_t width = stones.x1 - stones.x0 + 1;
-    for (int32_t r = stones.y0; r <= stones.y1; ++r) {
-        for_each_stone(memory_.coded, layout_.at(stones.x0, r), width,
-                       [&](int32_t c) { count_near(c, 1); });
-    }
 }
 
 // The near counts of the root board, and its candidates in index order:
@@ -379,6 +370,15 @@ void coded_position::find_root_candidates(const stone_box& stones) {
     // A stop for the root loop's walk: a board with a stone has fewer
     // candidates than cells, so there is room.
     memory_.root_candidates[root_candidate_count_] = std::numeric_limits<int32_t>::max();
+}
+
+// The near counts of the root board, a stone at a time.
+void coded_position::count_root_stones_near(const stone_box& stones) {
+    const int32_t width = stones.x1 - stones.x0 + 1;
+    for (int32_t r = stones.y0; r <= stones.y1; ++r) {
+        for_each_stone(memory_.coded, layout_.at(stones.x0, r), width,
+                       [&](int32_t c) { count_near(c, 1); });
+    }
 }
 
 // A stone placed takes one candidate away (its cell) and adds the empty

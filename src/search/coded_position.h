@@ -171,7 +171,7 @@ private:
     int32_t first_after(int32_t stone, int32_t last);
     void find_root_candidates(const stone_box& stones);
     void count_root_stones_near(const stone_box& stones);
-    void clear_near(const stone_box& stones);
+    [[gnu::always_inline]] inline void clear_near(const stone_box& stones);
     int32_t trailing_changes(change_list& out) const;
     int32_t root_changes(change_list& out) const;
     void move_trailing_snapshot(const stone_set& target);
