@@ -23,9 +23,18 @@ constexpr int32_t columns_read = stretch + 2 * room_needed;
 // operations rather than a table, so that a row of them is a few wide
 // instructions.
 constexpr uint8_t state_for(uint8_t player, uint8_t code) {
-    const auto low = static_cast<uint32_t>(code & 3U);
+    const uint32_t value = code;
+    const uint32_t low = value & 3U;
     const uint32_t seen = player == code_first ? low : ((low & 1U) << 1U) | ((low >> 1U) & 1U);
-    return static_cast<uint8_t>(seen | ((code >> 2U) << 1U));
+    return static_cast<uint8_t>(seen | ((value >> 2U) << 1U));
+}
+
+// A field of the first player's view as the second player sees it, where
+// none of its cells is the wall: "own" and "blocking" (1 and 2) swapped in
+// every two-bit state.
+constexpr uint16_t swapped_states(uint16_t field) {
+    constexpr uint32_t low_bits = 0x5555U;
+    return static_cast<uint16_t>(((field & low_bits) << 1U) | ((field >> 1U) & low_bits));
 }
 
 constexpr bool states_agree() {
@@ -34,6 +43,10 @@ constexpr bool states_agree() {
             if (state_for(player, code) != cell_state[player][code]) {
                 return false;
             }
+        }
+        if (code != code_wall &&
+            swapped_states(state_for(code_first, code)) != state_for(code_second, code)) {
+            return false;
         }
     }
     return true;
@@ -126,7 +139,20 @@ void fill_stretch(const uint8_t* coded, const coded_layout& layout, uint8_t play
                   const state_ring& ring, int32_t x, int32_t y, int32_t count, uint64_t* views) {
     std::array<direction_fields, 2> fields;
     fields_of(ring.around(0, y), fields[0]);
-    fields_of(ring.around(1, y), fields[1]);
+    // Where no view read (of the `count` cells) reaches the wall, the second
+    // player's fields are the first player's with each state swapped; the
+    // wall blocks both, so near it they are read for themselves.
+    const int32_t edge = layout.size - 1;
+    if (x - room_needed >= 0 && x + count - 1 + room_needed <= edge && y - room_needed >= 0 &&
+        y + room_needed <= edge) {
+        for (std::size_t d = 0; d < fields[1].size(); ++d) {
+            for (std::size_t i = 0; i < stretch; ++i) {
+                fields[1][d][i] = swapped_states(fields[0][d][i]);
+            }
+        }
+    } else {
+        fields_of(ring.around(1, y), fields[1]);
+    }
     const uint8_t* codes = coded + layout.at(x, y);
     // The side a cell reads for: the second player's for the second
     // player's stones, and for the empty cells when the second player is the
