@@ -6,6 +6,7 @@
 
 #include "analysis/board_eval.h"
 #include "analysis/exact_fold.h"
+#include "analysis/line_views.h"
 #include "analysis/one_change.h"
 #include "board/wrapping.h"
 
@@ -140,20 +141,79 @@ void sum_reached(const eval_frame& frame, eval_snapshot& snap) {
     snap.sums[frame.window_size] = run;
 }
 
-// sum_from on a snapshot that keeps the cells of `reached` only. Outside
-// the box the steps never change, so the stretch from one row of the box to
-// the next adds what it added before.
-void sum_reached_from(const eval_frame& frame, eval_snapshot& snap, int32_t first_place) {
-    if (first_place >= frame.window_size) {
+// The sums of a snapshot that keeps every window cell, from place 0.
+void sum_every_cell(const eval_frame& frame, eval_snapshot& snap) {
+    uint32_t run = 0;
+    snap.sums[0] = 0;
+    for (int32_t k = 0; k < frame.window_size; ++k) {
+        run += static_cast<uint32_t>(snap.steps[k]);
+        snap.sums[k + 1] = run;
+    }
+}
+
+// Adds `delta` to every sum the snapshot keeps from place `from` on: a
+// straight loop a row, which the compiler makes wide, where adding up the
+// steps again would go a place at a time.
+void shift_sums(const eval_frame& frame, eval_snapshot& snap, int32_t from, uint32_t delta) {
+    const int32_t end = frame.window_size;
+    if (keeps_every_cell(frame, snap)) {
+        for (int32_t k = from; k <= end; ++k) {
+            snap.sums[k] += delta;
+        }
+        return;
+    }
+    // A row's kept sums run from its first kept cell to one past its last;
+    // where the box spans the board's width, that last meets the next row's
+    // first, which is shifted once.
+    const view_box& r = snap.reached;
+    const int32_t size = frame.layout.size;
+    int32_t k = from;
+    for (int32_t y = from / size; y <= r.y1; ++y) {
+        const int32_t last = y * size + r.x1 + 1;
+        for (int32_t j = std::max(k, y * size + r.x0); j <= last; ++j) {
+            snap.sums[j] += delta;
+        }
+        k = std::max(k, last + 1);
+    }
+    if (k <= end) {
+        snap.sums[end] += delta;
+    }
+}
+
+// The sums again after the steps of places `first` to `last` (cells the
+// snapshot keeps) changed: added up again from `first` to the end of the
+// row of `last` (outside the reached box the steps never change, so the
+// stretch from one of its rows to the next adds what it added before), and
+// every later one moved by what that moved the row's end by.
+void sum_changed(const eval_frame& frame, eval_snapshot& snap, int32_t first, int32_t last) {
+    if (first > last) {
+        return;
+    }
+    uint32_t run = snap.sums[first];
+    if (keeps_every_cell(frame, snap)) {
+        const uint32_t was = snap.sums[last + 1];
+        for (int32_t k = first; k <= last; ++k) {
+            run += static_cast<uint32_t>(snap.steps[k]);
+            snap.sums[k + 1] = run;
+        }
+        shift_sums(frame, snap, last + 2, run - was);
         return;
     }
     const view_box& r = snap.reached;
     const int32_t size = frame.layout.size;
-    uint32_t run = snap.sums[first_place];
-    int32_t k = first_place;
-    for (int32_t y = first_place / size; y <= r.y1; ++y) {
+    int32_t k = first;
+    for (int32_t y = first / size;; ++y) {
         const int32_t end = y * size + r.x1 + 1;
-        const int32_t next = y < r.y1 ? (y + 1) * size + r.x0 : frame.window_size;
+        if (y == last / size) {
+            const uint32_t was = snap.sums[end];
+            for (; k < end; ++k) {
+                run += static_cast<uint32_t>(snap.steps[k]);
+                snap.sums[k + 1] = run;
+            }
+            shift_sums(frame, snap, end + 1, run - was);
+            return;
+        }
+        const int32_t next = (y + 1) * size + r.x0;
         const uint32_t between = snap.sums[next] - snap.sums[end];
         for (; k < end; ++k) {
             run += static_cast<uint32_t>(snap.steps[k]);
@@ -162,21 +222,6 @@ void sum_reached_from(const eval_frame& frame, eval_snapshot& snap, int32_t firs
         run += between;
         snap.sums[next] = run;
         k = next;
-    }
-}
-
-// The sums again from `first_place` (a place of a cell the snapshot keeps,
-// or the window's size) on.
-[[gnu::always_inline]] inline void sum_from(const eval_frame& frame, eval_snapshot& snap,
-                                            int32_t first_place) {
-    if (!keeps_every_cell(frame, snap)) {
-        sum_reached_from(frame, snap, first_place);
-        return;
-    }
-    uint32_t run = snap.sums[first_place];
-    for (int32_t k = first_place; k < frame.window_size; ++k) {
-        run += static_cast<uint32_t>(snap.steps[k]);
-        snap.sums[k + 1] = run;
     }
 }
 
@@ -228,91 +273,6 @@ uint64_t views_of(const uint8_t* coded, int32_t cell, const coded_layout& layout
     return views;
 }
 
-// The four cells ahead of a cell and the four behind it as both players see
-// them, in one word: byte 0 the cells ahead as the first player sees them
-// (the nearest in the low bits), byte 1 the cells behind, bytes 2 and 3 the
-// same for the second player. A player's line view is then one half of the
-// word. A code's states (cell_state) enter as the farthest cell ahead, or
-// as the nearest cell behind.
-constexpr std::array<uint32_t, 5> make_states(int32_t shift) {
-    std::array<uint32_t, 5> table{};
-    for (std::size_t code = 0; code < table.size(); ++code) {
-        table[code] = uint32_t{cell_state[code_first][code]} << shift |
-                      uint32_t{cell_state[code_second][code]} << (shift + 16);
-    }
-    return table;
-}
-constexpr std::array<uint32_t, 5> farthest_ahead = make_states(6);
-constexpr std::array<uint32_t, 5> nearest_behind = make_states(8);
-
-// Adds to `views` the line views along `step` (direction `direction`) of
-// `count` cells, from `first` on, each `step` after the one before. The four
-// cells ahead and the four behind slide along the line with the cell, so
-// each cell costs one new cell read instead of eight.
-void slide_views(const uint8_t* coded, int32_t first, int32_t count, int32_t step,
-                 int32_t direction, uint8_t player, uint64_t* views) {
-    constexpr uint32_t keep_ahead = 0x003f003fU;  // the farthest cell ahead gone
-    constexpr uint32_t keep_behind = 0xfc00fc00U; // the nearest cell behind free
-    const auto shift = static_cast<uint32_t>(16 * direction);
-    // A cell of the player's reads the player's half; an empty cell or the
-    // opponent's, the opponent's half; a cell of another value, nothing.
-    const uint32_t player_half = player == code_first ? 0 : 16;
-    const uint32_t opponent_half = 16 - player_half;
-    const auto step_by = static_cast<std::ptrdiff_t>(step);
-    const uint8_t* at = coded + first;
-    uint32_t lines = 0;
-    for (int32_t k = 1; k <= room_needed; ++k) {
-        lines = (lines >> 2 & keep_ahead) | (lines << 2 & keep_behind) |
-                farthest_ahead[at[k * step_by]] |
-                nearest_behind[at[(k - room_needed - 1) * step_by]];
-    }
-    uint64_t* out = views + first;
-    for (int32_t i = 1;; ++i, at += step_by, out += step_by) {
-        const uint8_t code = *at;
-        const uint32_t half = code == player ? player_half : opponent_half;
-        const uint32_t view = code == code_other ? 0 : (lines >> half) & 0xffffU;
-        *out |= uint64_t{view} << shift;
-        if (i == count) {
-            return;
-        }
-        lines = (lines >> 2 & keep_ahead) | (lines << 2 & keep_behind) | nearest_behind[code] |
-                farthest_ahead[at[(room_needed + 1) * step_by]];
-    }
-}
-
-// The views of every cell of box `v` (0 for a cell of another value): each
-// line through the box slid along once, in each direction.
-void fill_views(const uint8_t* coded, const eval_frame& frame, const view_box& v, uint64_t* views) {
-    const coded_layout& layout = frame.layout;
-    const std::array<int32_t, 4> steps = layout.steps();
-    const int32_t width = v.x1 - v.x0 + 1;
-    const int32_t height = v.y1 - v.y0 + 1;
-    for (int32_t y = v.y0; y <= v.y1; ++y) {
-        std::fill(views + layout.at(v.x0, y), views + layout.at(v.x1, y) + 1, uint64_t{0});
-    }
-    for (int32_t y = v.y0; y <= v.y1; ++y) {
-        slide_views(coded, layout.at(v.x0, y), width, steps[0], 0, frame.player, views);
-    }
-    for (int32_t x = v.x0; x <= v.x1; ++x) {
-        slide_views(coded, layout.at(x, v.y0), height, steps[1], 1, frame.player, views);
-    }
-    // The diagonals start on the box's top row or left column (x and y
-    // growing), or on its bottom row or left column (x growing, y falling).
-    for (int32_t x = v.x0; x <= v.x1; ++x) {
-        const int32_t count = std::min(v.x1 - x, height - 1) + 1;
-        slide_views(coded, layout.at(x, v.y0), count, steps[2], 2, frame.player, views);
-        slide_views(coded, layout.at(x, v.y1), count, steps[3], 3, frame.player, views);
-    }
-    for (int32_t y = v.y0 + 1; y <= v.y1; ++y) {
-        const int32_t count = std::min(width - 1, v.y1 - y) + 1;
-        slide_views(coded, layout.at(v.x0, y), count, steps[2], 2, frame.player, views);
-    }
-    for (int32_t y = v.y0; y < v.y1; ++y) {
-        const int32_t count = std::min(width - 1, y - v.y0) + 1;
-        slide_views(coded, layout.at(v.x0, y), count, steps[3], 3, frame.player, views);
-    }
-}
-
 // The four line readings of `cell` for `side` from its views.
 line_pack lines_of_views(const uint8_t* coded, int32_t cell, const coded_layout& layout,
                          uint8_t side, uint64_t views) {
@@ -347,54 +307,67 @@ void take_views(const uint8_t* coded, const eval_frame& frame, const view_box& n
     // A side at the board's edge needs no margin: past it lies the wall.
     snap.safe = {v.x0 == 0 ? 0 : v.x0 + room_needed, v.x1 == edge ? edge : v.x1 - room_needed,
                  v.y0 == 0 ? 0 : v.y0 + room_needed, v.y1 == edge ? edge : v.y1 - room_needed};
-    fill_views(coded, frame, v, snap.views);
+    fill_line_views(coded, frame.layout, frame.player, v, snap.views);
 }
 
-// The views the changes alter: their own, and those of the cells within four
-// steps along their lines.
+// The field of one cell's view (two bits) that a cell k steps along
+// direction d reads: k steps ahead of the viewer in the low byte of its
+// direction's half-word, k steps behind it in the high one.
+constexpr uint32_t field_at(int32_t direction, int32_t k, bool ahead) {
+    return static_cast<uint32_t>(16 * direction + (ahead ? 0 : 8) + 2 * (k - 1));
+}
+
+// The board steps of the directions, as layout.steps() makes them.
+constexpr std::array<int32_t, 4> step_x = {1, 0, 1, 1};
+constexpr std::array<int32_t, 4> step_y = {0, 1, 1, -1};
+
+// The views the changes alter. A changed cell may have changed side: all its
+// views again. A cell within four steps along one of its lines reads it in
+// one field of one view: that field is the changed cell's state now, as the
+// cell's side sees it. (A cell that is itself a change is read again in
+// full, from the board as it is now, so the order of the changes does not
+// matter.)
 void advance_views(const uint8_t* coded, const eval_frame& frame, eval_snapshot& snap,
                    const cell_change* changes, int32_t change_count) {
     const coded_layout& layout = frame.layout;
     const std::array<int32_t, 4> steps = layout.steps();
-    // A changed cell may change side: all its views. A cell along one of
-    // its lines: that line's view only.
-    const auto renew = [&](int32_t cell, int32_t direction) {
-        if (coded[cell] == code_wall ||
-            !in_box(snap.viewed, layout.column(cell), layout.row(cell))) {
-            return;
-        }
-        const uint8_t side = side_of(coded[cell], frame);
-        if (side == no_side) {
-            snap.views[cell] = 0;
-        } else if (direction < 0) {
-            snap.views[cell] = views_of(coded, cell, layout, side);
-        } else {
-            const auto shift = static_cast<uint32_t>(16 * direction);
-            const uint32_t view =
-                line_view(coded, cell, steps[static_cast<std::size_t>(direction)], side);
-            snap.views[cell] = (snap.views[cell] & ~(uint64_t{0xffffU} << shift)) | uint64_t{view}
-                                                                                        << shift;
-        }
-    };
+    const view_box& v = snap.viewed;
     for (int32_t i = 0; i < change_count; ++i) {
         const int32_t origin = changes[i].cell;
-        renew(origin, -1);
-        for (int32_t d = 0; d < 4; ++d) {
-            const int32_t step = steps[static_cast<std::size_t>(d)];
-            for (const int32_t way : {step, -step}) {
-                for (int32_t k = 1; k <= room_needed && coded[origin + k * way] != code_wall; ++k) {
-                    renew(origin + k * way, d);
+        const int32_t ox = layout.column(origin);
+        const int32_t oy = layout.row(origin);
+        const uint8_t code = coded[origin];
+        if (in_box(v, ox, oy)) {
+            const uint8_t side = side_of(code, frame);
+            snap.views[origin] = side == no_side ? 0 : views_of(coded, origin, layout, side);
+        }
+        // The changed cell's state as each side sees it; and whether every
+        // cell within four steps of it is in the box, as most are.
+        const uint64_t own_state = cell_state[frame.player][code];
+        const uint64_t other_state = cell_state[frame.opponent][code];
+        const bool inside = ox - room_needed >= v.x0 && ox + room_needed <= v.x1 &&
+                            oy - room_needed >= v.y0 && oy + room_needed <= v.y1;
+        for (std::size_t d = 0; d < steps.size(); ++d) {
+            for (const int32_t way : {1, -1}) {
+                for (int32_t k = 1; k <= room_needed; ++k) {
+                    if (!inside && !in_box(v, ox + way * k * step_x[d], oy + way * k * step_y[d])) {
+                        continue; // past the box
+                    }
+                    const int32_t cell = origin + way * k * steps[d];
+                    const uint8_t seen = coded[cell];
+                    if (seen != frame.player && seen != frame.opponent && seen != code_empty) {
+                        continue; // a view that stays 0
+                    }
+                    const uint64_t state = seen == frame.player ? own_state : other_state;
+                    // The viewer is k steps before the change when it
+                    // looks ahead at it (way < 0), k steps after otherwise.
+                    const uint32_t at = field_at(static_cast<int32_t>(d), k, way < 0);
+                    snap.views[cell] = (snap.views[cell] & ~(uint64_t{3} << at)) | state << at;
                 }
             }
         }
     }
 }
-
-// The box of the cells near a stone, and how many of them are empty.
-struct near_cells {
-    view_box box;
-    int32_t candidates;
-};
 
 near_cells find_near_cells(const uint8_t* coded, const uint8_t* near, const coded_layout& layout,
                            const view_box& r) {
@@ -516,7 +489,7 @@ view_box clipped(const view_box& b, int32_t size) {
 } // namespace
 
 void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
-                   eval_snapshot& snap, const view_box& reached) {
+                   eval_snapshot& snap, const view_box& reached, const near_cells* given) {
     const int32_t size = frame.layout.size;
     snap.own_count = 0;
     snap.reached = whole_board(frame) ? clipped(reached, size) : view_box{0, size - 1, 0, size - 1};
@@ -534,12 +507,12 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
                 snap.steps[k] = quiet_step(frame.bonus[cell]);
             }
         }
-        snap.sums[0] = 0;
-        sum_from(frame, snap, 0);
+        sum_every_cell(frame, snap);
         finish_snapshot(frame, snap);
         return;
     }
-    const near_cells seen = find_near_cells(coded, near, frame.layout, r);
+    const near_cells seen =
+        given != nullptr ? *given : find_near_cells(coded, near, frame.layout, r);
     if (snap.views != nullptr && seen.box.x0 <= seen.box.x1) {
         take_views(coded, frame, seen.box, seen.candidates, snap);
     }
@@ -548,8 +521,7 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
         take_row(coded, near, frame, snap, y, r.x0, r.x1, seen.box, from_views);
     }
     if (keeps_every_cell(frame, snap)) {
-        snap.sums[0] = 0;
-        sum_from(frame, snap, 0);
+        sum_every_cell(frame, snap);
     } else {
         sum_reached(frame, snap);
     }
@@ -597,6 +569,7 @@ void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapsh
                       const cell_change* changes, int32_t change_count, change_scratch& scratch) {
     const int32_t count = collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
     int32_t first_place = frame.window_size;
+    int32_t last_place = -1;
     for (int32_t i = 0; i < count; ++i) {
         const touched_cell& t = scratch.touched[i];
         scratch.slot_of[t.cell] = -1;
@@ -607,6 +580,7 @@ void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapsh
         snap.scores[t.cell] = score;
         snap.steps[place] = code == frame.player ? 0 : integer_step(code, score, frame.opponent);
         first_place = std::min(first_place, place);
+        last_place = std::max(last_place, place);
         const bool own_was = code_before(t, coded, changes, change_count) == frame.player;
         if (own_was && code != frame.player) {
             erase_own(snap, t.cell);
@@ -614,7 +588,16 @@ void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapsh
             insert_own(snap, t.cell);
         }
     }
-    sum_from(frame, snap, first_place);
+    if (whole_board(frame)) {
+        sum_changed(frame, snap, first_place, last_place);
+    } else {
+        // A narrow window's few places, added up again from the first.
+        uint32_t run = snap.sums[first_place];
+        for (int32_t k = first_place; k < frame.window_size; ++k) {
+            run += static_cast<uint32_t>(snap.steps[k]);
+            snap.sums[k + 1] = run;
+        }
+    }
     finish_snapshot(frame, snap);
     if (snap.viewed.x0 <= snap.viewed.x1) {
         advance_views(coded, frame, snap, changes, change_count);

@@ -72,15 +72,25 @@ inline int32_t integer_step(uint8_t code, int32_t score, uint8_t opponent) {
     return 0;
 }
 
+// The cells with a stone in their 5 x 5 block: the smallest box that holds
+// them all, and how many of them are empty.
+struct near_cells {
+    view_box box;
+    int32_t candidates;
+};
+
 // Fills `snap` for the position on `coded`. `near[c]` is the number of
 // non-zero board cells in the 5 x 5 block around c: a cell with none has
 // quiet lines for both sides. `reached` (board coordinates, clipped to the
 // board) holds every cell that a later change, or a cell whose readings it
 // alters, may be: the non-empty cells widened by at least candidate_reach,
 // and every changed cell given to evaluate_from or advance_snapshot with
-// the reach of its lines; outside it the snapshot keeps no cell.
+// the reach of its lines; outside it the snapshot keeps no cell. `seen`,
+// where the caller has it at hand, is the cells near a stone; else they are
+// looked for over `reached`.
 void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
-                   eval_snapshot& snap, const view_box& reached = every_cell);
+                   eval_snapshot& snap, const view_box& reached = every_cell,
+                   const near_cells* seen = nullptr);
 
 // The evaluation of the position on `coded`, which differs from the
 // snapshot's position exactly in `changes`.

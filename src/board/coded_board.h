@@ -82,27 +82,41 @@ void fill_by_rows(T* first, int32_t count, T value, const coded_layout& layout) 
 }
 
 // A box of board cells, [x0, x1] x [y0, y1], that holds every non-empty
-// cell; x0 > x1 when there is none.
+// cell; x0 > x1 when there is none. `stones` counts those cells, or on a
+// small board is its number of cells.
 struct stone_box {
     int32_t x0;
     int32_t x1;
     int32_t y0;
     int32_t y1;
+    int32_t stones;
 
     bool empty() const { return x0 > x1; }
 };
+
+// The non-empty cells of `count` coded cells: a straight sum the compiler
+// makes wide, beside the loop that codes them.
+inline int32_t stones_in(const uint8_t* out, int32_t count) {
+    int32_t stones = 0;
+    for (int32_t x = 0; x < count; ++x) {
+        stones += out[x] != code_empty ? 1 : 0;
+    }
+    return stones;
+}
 
 // Boards up to this edge are given whole as their stones' box: finding a
 // tighter one would cost more than it saves.
 inline constexpr int32_t small_board = 32;
 
-// Whether a host row holds no stone. The row is ORed into a block of lanes
-// and the lanes together only at the end: the compiler makes each block a
-// few wide ORs, where one running OR pays its counting every few cells.
-// The WebAssembly module has no wide registers (it keeps to the first
-// standard's instructions), and there sixteen 32-bit lanes spill to the
-// stack: its lanes are four 64-bit words of two cells each.
-inline bool row_is_empty(const int32_t* row, int32_t size) {
+// Whether the host_block host cells from `cells` hold no stone. The cells
+// are ORed into a block of lanes, and the lanes together only at the end:
+// the compiler makes each block a few wide ORs, where one running OR pays
+// its counting every few cells. The WebAssembly module has no wide
+// registers (it keeps to the first standard's instructions), and there
+// sixteen 32-bit lanes spill to the stack: its lanes are four 64-bit words
+// of two cells each.
+inline constexpr int32_t host_block = 64;
+inline bool host_block_is_empty(const int32_t* cells) {
 #if defined(__wasm__)
     using lane = uint64_t;
     constexpr int32_t lanes = 4;
@@ -112,27 +126,35 @@ inline bool row_is_empty(const int32_t* row, int32_t size) {
 #endif
     constexpr auto lane_cells = static_cast<int32_t>(sizeof(lane) / sizeof(int32_t));
     std::array<lane, lanes> part{};
-    int32_t x = 0;
-    for (; x + lanes * lane_cells <= size; x += lanes * lane_cells) {
+    for (int32_t x = 0; x < host_block; x += lanes * lane_cells) {
         for (int32_t i = 0; i < lanes; ++i) {
-            lane cells = 0;
-            std::memcpy(&cells, row + x + i * lane_cells, sizeof cells);
-            part[static_cast<std::size_t>(i)] |= cells;
+            lane block = 0;
+            std::memcpy(&block, cells + x + i * lane_cells, sizeof block);
+            part[static_cast<std::size_t>(i)] |= block;
         }
     }
     lane any = 0;
-    for (; x < size; ++x) {
-        any |= static_cast<uint32_t>(row[x]);
-    }
     for (const lane p : part) {
         any |= p;
     }
     return any == 0;
 }
 
-// The first and the last non-empty cell of a coded row of `size` cells that
-// holds one, read eight cells a word where the byte order lets a word's
-// lowest byte be its first cell. Only the row's own cells are read.
+inline bool host_cells_are_empty(const int32_t* cells, int32_t count) {
+    if (count == host_block) {
+        return host_block_is_empty(cells);
+    }
+    uint32_t any = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        any |= static_cast<uint32_t>(cells[i]);
+    }
+    return any == 0;
+}
+
+// The first and the last non-empty cell of a coded row of `size` cells, read
+// eight cells a word where the byte order lets a word's lowest byte be its
+// first cell. A row with a stone has only its own cells read; of an empty
+// walled-in row, the wall next to it stops the scan: size and -1.
 inline int32_t first_stone(const uint8_t* out, int32_t size) {
     if (out[0] != code_empty) {
         return 0; // a crowded board's row, at once
@@ -174,39 +196,75 @@ inline int32_t last_stone(const uint8_t* out, int32_t size) {
     return x;
 }
 
-// The wall cells either side of the coded row that starts at `out`.
-inline void wall_in_row(uint8_t* out, int32_t size) {
-    for (int32_t i = 1; i <= wall_width; ++i) {
-        out[-i] = code_wall;
-        out[size - 1 + i] = code_wall;
+// The wall cells between the coded row that starts at `out` and the next
+// (its right wall and the next row's left one, 2 * wall_width cells side by
+// side: past the last row, the bottom wall's first ones) in one store.
+inline void wall_after_row(uint8_t* out, int32_t size) {
+    static_assert(2 * wall_width == sizeof(uint64_t));
+    constexpr uint64_t wall = 0x0101010101010101U * code_wall;
+    std::memcpy(out + size, &wall, sizeof wall);
+}
+
+// Codes host row y of a board larger than small_board, walled in, and
+// widens `box` to its stones.
+inline void encode_stone_row(const int32_t* board, const coded_layout& layout, int32_t y,
+                             uint8_t* coded, stone_box& box) {
+    const int32_t size = layout.size;
+    const int32_t* row = board + static_cast<std::ptrdiff_t>(y) * size;
+    uint8_t* out = coded + layout.at(0, y);
+    wall_after_row(out, size);
+    for (int32_t x = 0; x < size; ++x) {
+        out[x] = code_of(row[x]);
+    }
+    // A block of the host's board that holds a stone may end in this row
+    // or start in it without one: then the walls stop both scans.
+    const int32_t first = first_stone(out, size);
+    if (first == size) {
+        return;
+    }
+    const int32_t last = last_stone(out, size);
+    box = {first < box.x0 ? first : box.x0, last > box.x1 ? last : box.x1, box.y0 < y ? box.y0 : y,
+           y, box.stones + stones_in(out + first, last - first + 1)};
+}
+
+// Rows y0 to y1 - 1 of the coded board, empty and walled in.
+inline void encode_empty_rows(const coded_layout& layout, int32_t y0, int32_t y1, uint8_t* coded) {
+    for (int32_t y = y0; y < y1; ++y) {
+        uint8_t* out = coded + layout.at(0, y);
+        wall_after_row(out, layout.size);
+        std::memset(out, code_empty, static_cast<std::size_t>(layout.size));
     }
 }
 
-// Codes the rows of a board larger than small_board and returns its stones'
-// box. Kept out of line: inlined, its wide loops cost a small board's plain
-// row loop a few instructions a row.
+// Codes a board larger than small_board and returns its stones' box. Most
+// of such a board is empty: the host's cells are read for stones
+// host_block at a time, across rows, in one pass, and only the rows a block
+// with a stone lies on are coded cell by cell; the others are cleared.
+// Kept out of line: inlined, its wide loops cost a small board's plain row
+// loop a few instructions a row.
 [[gnu::noinline]] inline stone_box encode_stone_rows(const int32_t* board,
                                                      const coded_layout& layout, uint8_t* coded) {
     const int32_t size = layout.size;
-    stone_box box{size, -1, size, -1};
-    for (int32_t y = 0; y < size; ++y) {
-        const int32_t* row = board + static_cast<std::ptrdiff_t>(y) * size;
-        uint8_t* out = coded + layout.at(0, y);
-        wall_in_row(out, size);
-        if (row_is_empty(row, size)) {
-            for (int32_t x = 0; x < size; ++x) {
-                out[x] = code_empty;
-            }
+    stone_box box{size, -1, size, -1, 0};
+    const int32_t cells = size * size;
+    int32_t next_row = 0; // the rows before it are coded
+    for (int32_t b = 0; b < cells; b += host_block) {
+        const int32_t count = cells - b < host_block ? cells - b : host_block;
+        if (host_cells_are_empty(board + b, count)) {
             continue;
         }
-        for (int32_t x = 0; x < size; ++x) {
-            out[x] = code_of(row[x]);
+        // The rows before the block's first lie on empty blocks only.
+        const int32_t first_row = b / size;
+        const int32_t last_row = (b + count - 1) / size;
+        if (first_row > next_row) {
+            encode_empty_rows(layout, next_row, first_row, coded);
+            next_row = first_row;
         }
-        const int32_t first = first_stone(out, size);
-        const int32_t last = last_stone(out, size);
-        box = {first < box.x0 ? first : box.x0, last > box.x1 ? last : box.x1,
-               box.y0 < y ? box.y0 : y, y};
+        for (; next_row <= last_row; ++next_row) {
+            encode_stone_row(board, layout, next_row, coded, box);
+        }
     }
+    encode_empty_rows(layout, next_row, size, coded);
     return box;
 }
 
@@ -220,9 +278,13 @@ inline stone_box encode_board(const int32_t* board, const coded_layout& layout, 
     const int32_t size = layout.size;
     const int32_t cells = layout.cells;
     const int32_t wall_rows = wall_width * layout.stride;
-    for (int32_t c = 0; c < wall_rows; ++c) {
+    // The top wall and the first row's left one; every row then walls in
+    // what follows it.
+    for (int32_t c = 0; c < wall_rows + wall_width; ++c) {
         coded[c] = code_wall;
-        coded[cells - wall_rows + c] = code_wall;
+    }
+    for (int32_t c = cells - wall_rows; c < cells; ++c) {
+        coded[c] = code_wall;
     }
     if (size > small_board) {
         return encode_stone_rows(board, layout, coded);
@@ -230,12 +292,13 @@ inline stone_box encode_board(const int32_t* board, const coded_layout& layout, 
     for (int32_t y = 0; y < size; ++y) {
         const int32_t* row = board + static_cast<std::ptrdiff_t>(y) * size;
         uint8_t* out = coded + layout.at(0, y);
-        wall_in_row(out, size);
+        wall_after_row(out, size);
         for (int32_t x = 0; x < size; ++x) {
             out[x] = code_of(row[x]);
         }
     }
-    return {0, size - 1, 0, size - 1};
+    // Not counted: a small board's rows are too short for a wide sum.
+    return {0, size - 1, 0, size - 1, size * size};
 }
 
 } // namespace lanthor

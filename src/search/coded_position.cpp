@@ -150,6 +150,88 @@ void for_each_stone(const uint8_t* coded, int32_t start, int32_t size, F&& f) {
     }
 }
 
+// The near counts of the board cells of `region`, from the stones on
+// `coded`: each cell's 5 x 5 block is the sum of five rows of five cells,
+// so each row's count around every column is taken once (a ring of the
+// last five rows) and five of them added. A stretch of columns at a time,
+// the whole stretch even past the region's end, so that each loop is of a
+// fixed length over bytes, which the compiler makes a few wide
+// instructions: a count written past the region is that cell's own, taken
+// as count_near would take it, and the reads stay within the wall and the
+// rows below (a stretch is narrower than the wall rows).
+constexpr int32_t near_stretch = 16;
+
+// The farthest cell a stretch reads, from the last column and row of the
+// board: within the coded board for every size it serves.
+constexpr bool stretch_reads_within() {
+    for (int32_t size = 1; size <= max_coded_size; ++size) {
+        const coded_layout layout = make_layout(size);
+        const int32_t farthest =
+            layout.at(size - 1 + near_stretch - 1 + candidate_reach, size - 1 + candidate_reach);
+        if (farthest >= layout.cells) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(stretch_reads_within());
+
+void count_near_by_rows(const uint8_t* coded, const coded_layout& layout, const view_box& region,
+                        uint8_t* near) {
+    constexpr int32_t rows = 2 * candidate_reach + 1;
+    constexpr auto lanes = static_cast<std::size_t>(near_stretch);
+    for (int32_t x = region.x0; x <= region.x1; x += near_stretch) {
+        std::array<std::array<uint8_t, lanes>, rows> ring{};
+        for (int32_t y = region.y0 - candidate_reach; y <= region.y1 + candidate_reach; ++y) {
+            // The stones of row y (any non-zero board cell, not the wall)
+            // among the five columns around each of the stretch's.
+            const uint8_t* codes = coded + layout.at(x - candidate_reach, y);
+            std::array<uint8_t, lanes>& sums = ring[static_cast<std::size_t>((y + rows) % rows)];
+            for (std::size_t i = 0; i < lanes; ++i) {
+                uint8_t count = 0;
+                for (std::size_t k = 0; k < rows; ++k) {
+                    count = static_cast<uint8_t>(
+                        count + (static_cast<uint8_t>(codes[i + k] - 1U) < code_wall - 1U));
+                }
+                sums[i] = count;
+            }
+            const int32_t centre = y - candidate_reach;
+            if (centre < region.y0) {
+                continue;
+            }
+            uint8_t* out = near + layout.at(x, centre);
+            for (std::size_t i = 0; i < lanes; ++i) {
+                out[i] = static_cast<uint8_t>(ring[0][i] + ring[1][i] + ring[2][i] + ring[3][i] +
+                                              ring[4][i]);
+            }
+        }
+    }
+}
+
+// What each way of counting costs, in instructions, about: a stone adds
+// itself to its block's five rows; the row sums take a stretch of a row.
+constexpr int64_t near_cost_per_stone = 36;
+constexpr int64_t near_cost_per_stretch_row = 48;
+
+// The near counts of a large board by row sums, where its stones crowd
+// their box enough for them to cost less than the stones one by one;
+// whether it took them.
+[[gnu::noinline]] bool count_crowded_near(const uint8_t* coded, const coded_layout& layout,
+                                          const stone_box& stones, uint8_t* near) {
+    const int32_t edge = layout.size - 1;
+    const view_box region{
+        std::max(stones.x0 - candidate_reach, 0), std::min(stones.x1 + candidate_reach, edge),
+        std::max(stones.y0 - candidate_reach, 0), std::min(stones.y1 + candidate_reach, edge)};
+    const int64_t stretches = (region.x1 - region.x0 + near_stretch) / near_stretch;
+    const int64_t rows = region.y1 - region.y0 + 1 + 2 * candidate_reach;
+    if (int64_t{stones.stones} * near_cost_per_stone <=
+        stretches * rows * near_cost_per_stretch_row) {
+        return false;
+    }
+    count_near_by_rows(coded, layout, region, near);
+    return true;
+}
+
 // A block copy up to this size is wide moves, a longer one a string move
 // of a step a byte; and a copy a row costs about as much as this many bytes
 // more of a block.
@@ -178,11 +260,23 @@ void copy_box(T* to, const T* from, int32_t first, int32_t rows, int32_t width, 
 
 // The own stones' fold, the total and the boxes.
 void copy_fold(const eval_snapshot& from, eval_snapshot& to) {
-    const auto own_bytes = static_cast<std::size_t>(from.own_count) * sizeof(int32_t);
-    std::memcpy(to.own, from.own, own_bytes);
-    std::memcpy(to.own_before, from.own_before, own_bytes);
-    std::memcpy(to.shift_low, from.shift_low, own_bytes);
-    std::memcpy(to.shift_high, from.shift_high, own_bytes);
+    // A few own stones in one loop; more in four block copies, whose calls
+    // cost a few of them each.
+    constexpr int32_t few_own = 6;
+    if (from.own_count <= few_own) {
+        for (int32_t o = 0; o < from.own_count; ++o) {
+            to.own[o] = from.own[o];
+            to.own_before[o] = from.own_before[o];
+            to.shift_low[o] = from.shift_low[o];
+            to.shift_high[o] = from.shift_high[o];
+        }
+    } else {
+        const auto own_bytes = static_cast<std::size_t>(from.own_count) * sizeof(int32_t);
+        std::memcpy(to.own, from.own, own_bytes);
+        std::memcpy(to.own_before, from.own_before, own_bytes);
+        std::memcpy(to.shift_low, from.shift_low, own_bytes);
+        std::memcpy(to.shift_high, from.shift_high, own_bytes);
+    }
     to.own_count = from.own_count;
     to.total = from.total;
     to.reached = from.reached;
@@ -212,50 +306,79 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
                              {memory_.window_cells, memory_.window_place, memory_.bonus}, reached);
     describe_narrow_window(frame_, narrow_);
     clear_change_slots(frame_, memory_.changes);
-    take_snapshot(memory_.coded, memory_.near, frame_, memory_.root_snapshot, reached);
+    take_snapshot(memory_.coded, memory_.near, frame_, memory_.root_snapshot, reached,
+                  size > small_board ? &root_near_ : nullptr);
 #if defined(LANTHOR_SELF_CHECK)
     start_self_check(memory_.coded, layout_, memory_.checks);
 #endif
+}
+
+// Clears the near counts where they are ever read or written: on a large
+// board the rows a line of the search can reach from the stones (its
+// stones' blocks, the candidates it scans for, the snapshot's reached box),
+// walls included; on a small one, or one without a stone, all of them.
+inline void coded_position::clear_near(const stone_box& stones) {
+    // Cleared in blocks of a fixed size, each a few wide stores made inline.
+    constexpr int32_t block = 64;
+    int32_t cleared = 0;
+    int32_t end = layout_.cells;
+    if (layout_.size > small_board && !stones.empty()) {
+        cleared = layout_.at(-wall_width, std::max(stones.y0 - change_reach, -wall_width));
+        end = layout_.at(-wall_width,
+                         std::min(stones.y1 + change_reach, layout_.size + wall_width - 1) + 1);
+    }
+    for (; cleared + block <= end; cleared += block) {
+        std::memset(memory_.near + cleared, 0, block);
+    }
+    std::memset(memory_.near + cleared, 0, static_cast<std::size_t>(end - cleared));
 }
 
 // The near counts of the root board, and its candidates in index order:
 // only the box of the stones is looked at for them, widened by
 // candidate_reach for the candidates.
 void coded_position::find_root_candidates(const stone_box& stones) {
-    // Cleared in blocks of a fixed size, each a few wide stores made inline.
-    constexpr int32_t block = 64;
-    const int32_t cells = layout_.cells;
-    int32_t cleared = 0;
-    for (; cleared + block <= cells; cleared += block) {
-        std::memset(memory_.near + cleared, 0, block);
-    }
-    std::memset(memory_.near + cleared, 0, static_cast<std::size_t>(cells - cleared));
+    clear_near(stones);
     if (stones.empty()) {
         memory_.root_candidates[0] = std::numeric_limits<int32_t>::max();
         return;
-    }
-    const int32_t width = stones.x1 - stones.x0 + 1;
-    for (int32_t r = stones.y0; r <= stones.y1; ++r) {
-        for_each_stone(memory_.coded, layout_.at(stones.x0, r), width,
-                       [&](int32_t c) { count_near(c, 1); });
     }
     const int32_t edge = layout_.size - 1;
     const int32_t x0 = std::max(stones.x0 - candidate_reach, 0);
     const int32_t x1 = std::min(stones.x1 + candidate_reach, edge);
     const int32_t y1 = std::min(stones.y1 + candidate_reach, edge);
+    if (layout_.size <= small_board) {
+        count_root_stones_near(stones);
+    } else if (!count_crowded_near(memory_.coded, layout_, stones, memory_.near)) {
+        count_root_stones_near(stones);
+    }
     constexpr int32_t path_reach = max_path * candidate_reach;
     path_box_ = {std::max(stones.x0 - path_reach, 0), std::min(stones.x1 + path_reach, edge),
                  std::max(stones.y0 - path_reach, 0), std::min(stones.y1 + path_reach, edge)};
+    // Counted in a local: a store to the list could be to the member.
+    int32_t count = 0;
     for (int32_t r = std::max(stones.y0 - candidate_reach, 0); r <= y1; ++r) {
         for (int32_t c = layout_.at(x0, r), end = layout_.at(x1, r); c <= end; ++c) {
             if (candidate(c)) {
-                memory_.root_candidates[root_candidate_count_++] = c;
+                memory_.root_candidates[count++] = c;
             }
         }
     }
+    root_candidate_count_ = count;
+    // The box of a large board's stones is tight, so its cells near a stone
+    // are that box widened, and the empty ones the candidates.
+    root_near_ = {{x0, x1, std::max(stones.y0 - candidate_reach, 0), y1}, root_candidate_count_};
     // A stop for the root loop's walk: a board with a stone has fewer
     // candidates than cells, so there is room.
     memory_.root_candidates[root_candidate_count_] = std::numeric_limits<int32_t>::max();
+}
+
+// The near counts of the root board, a stone at a time.
+void coded_position::count_root_stones_near(const stone_box& stones) {
+    const int32_t width = stones.x1 - stones.x0 + 1;
+    for (int32_t r = stones.y0; r <= stones.y1; ++r) {
+        for_each_stone(memory_.coded, layout_.at(stones.x0, r), width,
+                       [&](int32_t c) { count_near(c, 1); });
+    }
 }
 
 // A leaf is scored from the snapshot it differs from least. When two leaves

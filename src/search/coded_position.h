@@ -303,6 +303,8 @@ private:
         return score;
     }
 
+    void count_root_stones_near(const stone_box& stones);
+    [[gnu::always_inline]] inline void clear_near(const stone_box& stones);
     int32_t trailing_changes(change_list& out) const;
 
     // Almost every leaf holds the trailing snapshot's stones as its first or
@@ -355,8 +357,9 @@ private:
     [[maybe_unused]] int32_t scope_;
     coded_scratch memory_;
     int32_t root_candidate_count_ = 0;
-    int32_t root_cursor_ = 0;         // where the root loop's walk of the list stands
-    view_box path_box_{0, -1, 0, -1}; // where the path's stones can be
+    near_cells root_near_{{0, -1, 0, -1}, 0}; // the root's cells near a stone, on a large board
+    int32_t root_cursor_ = 0;                 // where the root loop's walk of the list stands
+    view_box path_box_{0, -1, 0, -1};         // where the path's stones can be
     eval_frame frame_{};
     narrow_window narrow_;      // the window as a block, when it is one (narrow_.block)
     stone_set trailing_stones_; // the trailing snapshot's position, once valid

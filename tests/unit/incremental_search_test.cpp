@@ -20,6 +20,7 @@
 #include "analysis/eval_snapshot.h"
 #include "analysis/exact_fold.h"
 #include "analysis/line_pack.h"
+#include "analysis/line_views.h"
 #include "analysis/point_eval.h"
 #include "board/coded_board.h"
 #include "evaluation_bench.h"
@@ -265,6 +266,109 @@ TEST(LineReadings, TableMatchesTheScanForEveryView) {
     }
     // Most views are decided; the rest are scanned.
     EXPECT_GT(decided, 3 * 65536);
+}
+
+// The coded board of a host board: every cell's code, the wall around it,
+// and (above small_board) the tight box of its stones and their number. The
+// boards' few stones lie anywhere, at the ends of rows and of the blocks the
+// host's board is read in among them, and some boards are crowded.
+TEST(CodedBoard, HoldsEveryCellTheWallAndTheStonesBox) {
+    for (int n = 0; n < 400; ++n) {
+        std::mt19937 rng(static_cast<uint32_t>(n) * 17u + 5u);
+        const int32_t size = n % 100 == 99 ? 1024 : 1 + static_cast<int32_t>(rng() % 140);
+        std::vector<int32_t> board(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+        const int32_t stones = n % 5 == 0 ? size * size / 3 : static_cast<int32_t>(rng() % 4);
+        for (int32_t k = 0; k < stones; ++k) {
+            const int32_t i = static_cast<int32_t>(rng() % board.size());
+            const int32_t at = k % 3 == 0 ? (i / size) * size + (k % 2 == 0 ? 0 : size - 1) : i;
+            const int32_t values[] = {1, 2, 7, -3};
+            board[static_cast<std::size_t>(at)] = values[rng() % 4];
+        }
+        const lanthor::coded_layout layout = lanthor::make_layout(size);
+        std::vector<uint8_t> coded(static_cast<std::size_t>(layout.cells), 0xee);
+        const lanthor::stone_box box = lanthor::encode_board(board.data(), layout, coded.data());
+        lanthor::stone_box tight{size, -1, size, -1, 0};
+        for (int32_t y = -lanthor::wall_width; y < size + lanthor::wall_width; ++y) {
+            for (int32_t x = -lanthor::wall_width; x < size + lanthor::wall_width; ++x) {
+                const bool on_board = x >= 0 && x < size && y >= 0 && y < size;
+                const int32_t value = on_board ? board[static_cast<std::size_t>(x + y * size)] : 0;
+                ASSERT_EQ(coded[static_cast<std::size_t>(layout.at(x, y))],
+                          on_board ? lanthor::code_of(value) : lanthor::code_wall)
+                    << "size " << size << " cell (" << x << ", " << y << ")";
+                if (value != 0) {
+                    tight = {std::min(tight.x0, x), std::max(tight.x1, x), std::min(tight.y0, y),
+                             std::max(tight.y1, y), tight.stones + 1};
+                }
+            }
+        }
+        if (size > lanthor::small_board) {
+            EXPECT_EQ(std::tie(box.x0, box.x1, box.y0, box.y1, box.stones),
+                      std::tie(tight.x0, tight.x1, tight.y0, tight.y1, tight.stones))
+                << "size " << size;
+        } else {
+            EXPECT_EQ(std::make_tuple(box.x0, box.x1, box.y0, box.y1),
+                      std::make_tuple(0, size - 1, 0, size - 1))
+                << "size " << size;
+        }
+    }
+}
+
+// The four line views of a cell as a leaf reads them, line by line: 0 for a
+// cell of another value.
+uint64_t views_by_line(const std::vector<uint8_t>& coded, const lanthor::coded_layout& layout,
+                       uint8_t player, int32_t cell) {
+    const uint8_t code = coded[static_cast<std::size_t>(cell)];
+    if (code == lanthor::code_other) {
+        return 0;
+    }
+    const uint8_t side = code == player ? player : static_cast<uint8_t>(3 - player);
+    uint64_t views = 0;
+    const std::array<int32_t, 4> steps = layout.steps();
+    for (std::size_t d = 0; d < steps.size(); ++d) {
+        views |= uint64_t{lanthor::line_view(coded.data(), cell, steps[d], side)} << (16 * d);
+    }
+    return views;
+}
+
+// The views of a box taken in one pass, against each line read alone: on
+// boards of 1 to 1024 cells a side, boxes at every edge and corner, of one
+// cell up to the whole board and wider than one pass of columns.
+TEST(LineViews, AreTheLineViewsOfEachCell) {
+    int64_t compared = 0;
+    for (int n = 0; n < 300; ++n) {
+        std::mt19937 rng(static_cast<uint32_t>(n) * 31u + 11u);
+        const int32_t size = n % 50 == 49 ? 1024 : 1 + static_cast<int32_t>(rng() % 70);
+        const double density = std::uniform_real_distribution<double>(0.0, 0.8)(rng);
+        const std::vector<int32_t> board = oracle::random_board(rng, size, density, 0.05);
+        const lanthor::coded_layout layout = lanthor::make_layout(size);
+        std::vector<uint8_t> coded(static_cast<std::size_t>(layout.cells));
+        lanthor::encode_board(board.data(), layout, coded.data());
+        const auto pick = [&](int32_t limit) {
+            return static_cast<int32_t>(rng() % static_cast<uint32_t>(limit));
+        };
+        // Most boxes touch an edge; a large board's stay small.
+        const int32_t span = std::min(size, 90);
+        const int32_t x0 = rng() % 3 == 0 ? 0 : pick(size);
+        const int32_t y0 = rng() % 3 == 0 ? 0 : pick(size);
+        const int32_t x1 = rng() % 3 == 0 ? std::min(size - 1, x0 + span - 1)
+                                          : std::min(size - 1, x0 + pick(span));
+        const int32_t y1 = rng() % 3 == 0 ? std::min(size - 1, y0 + span - 1)
+                                          : std::min(size - 1, y0 + pick(span));
+        const auto player = static_cast<uint8_t>(1 + rng() % 2);
+        std::vector<uint64_t> views(coded.size(), ~uint64_t{0});
+        lanthor::fill_line_views(coded.data(), layout, player, {x0, x1, y0, y1}, views.data());
+        for (int32_t y = y0; y <= y1; ++y) {
+            for (int32_t x = x0; x <= x1; ++x) {
+                const int32_t cell = layout.at(x, y);
+                ASSERT_EQ(views[static_cast<std::size_t>(cell)],
+                          views_by_line(coded, layout, player, cell))
+                    << "size " << size << " box [" << x0 << ", " << x1 << "] x [" << y0 << ", "
+                    << y1 << "] cell (" << x << ", " << y << ") player " << int{player};
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 0);
 }
 
 // A snapshot of one board, and boards that differ from it in up to five
@@ -521,6 +625,16 @@ TEST(SnapshotDifference, MovedSnapshotMatchesAFreshOne) {
                           fresh.scores[static_cast<std::size_t>(c)])
                     << "cell " << c;
             }
+            // The views it keeps are those of the board now.
+            const lanthor::view_box& v = bench.snap.viewed;
+            for (int32_t vy = v.y0; vy <= v.y1; ++vy) {
+                for (int32_t vx = v.x0; vx <= v.x1; ++vx) {
+                    const int32_t c = bench.layout.at(vx, vy);
+                    ASSERT_EQ(bench.views[static_cast<std::size_t>(c)],
+                              views_by_line(bench.coded, bench.layout, lanthor::code_of(player), c))
+                        << "view of (" << vx << ", " << vy << ")";
+                }
+            }
         }
     }
 }
@@ -597,6 +711,17 @@ TEST_P(SnapshotOverTheReach, ScoresAsTheBoardEvaluation) {
             lanthor::advance_snapshot(bench.coded.data(), bench.frame, bench.snap, &was, 1,
                                       scratch);
             ASSERT_EQ(bench.snap.total, expected);
+            // Every sum it keeps is a fresh snapshot's of the board now.
+            const lanthor_test::evaluation_bench fresh(now, c.size, 0, 0, 9, player, reached);
+            const lanthor::view_box& r = fresh.snap.reached;
+            for (int32_t y = r.y0; y <= r.y1; ++y) {
+                for (int32_t k = y * c.size + r.x0; k <= y * c.size + r.x1 + 1; ++k) {
+                    ASSERT_EQ(bench.sums[static_cast<std::size_t>(k)],
+                              fresh.sums[static_cast<std::size_t>(k)])
+                        << "place " << k;
+                }
+            }
+            ASSERT_EQ(bench.sums.back(), fresh.sums.back());
         }
     }
 }

@@ -1,0 +1,27 @@
+// The line views of a box of cells, taken in one pass.
+//
+// A snapshot keeps, for the cells near the root's stones, the four line
+// views of each (line_view, direction d in bits 16d to 16d + 15), so that a
+// leaf one stone away reads a line cell's view with one field changed
+// instead of eight cells. Taking them cell by cell and line by line costs
+// as much as the leaves save; so the box is read row by row, a stretch of
+// columns at a time, and every field of every view comes out of straight
+// loops over small arrays that the compiler makes wide.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/eval_frame.h"
+
+namespace lanthor {
+
+// Writes views[c] for every cell c of `box` (board cells, within the board):
+// the four line views of c for its side for `player` (code_first or
+// code_second: the player's own stones read as the player, empty cells and
+// the opponent's stones as the opponent), and 0 for a cell of another
+// value. `coded` is read up to room_needed cells beyond the box, which the
+// wall allows.
+void fill_line_views(const uint8_t* coded, const coded_layout& layout, uint8_t player,
+                     const view_box& box, uint64_t* views);
+
+} // namespace lanthor
