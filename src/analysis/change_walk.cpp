@@ -318,7 +318,7 @@ private:
         if (origin.side != no_side) {
             line_byte line = line_readings[half_of(origin_views, origin.side)];
             if (line == line_undecided) {
-                line = read_line(coded_, origin.cell, step, origin.side);
+                line = scan_line(coded_, origin.cell, step, origin.side);
             }
             scratch_.touched[origin.slot].pack |= line_pack{line} << (8 * direction);
         }
