@@ -262,7 +262,8 @@ private:
                 (own ? now_for_player : now_for_opponent) << field;
             line_byte line = line_readings[view];
             if (line == line_undecided) {
-                line = read_line(coded_, cell, step, own ? frame_.player : frame_.opponent);
+                // The view cannot decide it: scanned at once, not read again.
+                line = scan_line(coded_, cell, step, own ? frame_.player : frame_.opponent);
             }
             const line_pack pack = packs_[cell];
             if (line != static_cast<line_byte>(pack >> line_shift)) {
@@ -317,7 +318,7 @@ private:
         if (origin.side != no_side) {
             line_byte line = line_readings[half_of(origin_views, origin.side)];
             if (line == line_undecided) {
-                line = read_line(coded_, origin.cell, step, origin.side);
+                line = scan_line(coded_, origin.cell, step, origin.side);
             }
             scratch_.touched[origin.slot].pack |= line_pack{line} << (8 * direction);
         }

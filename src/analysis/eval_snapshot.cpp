@@ -24,13 +24,19 @@ uint8_t code_before(const touched_cell& t, const uint8_t* coded, const cell_chan
 }
 
 // A leaf's stops are a handful, often in order already: insertion sort,
-// with std::sort for the rare long list.
+// with std::sort for the rare long list. The walk emits each change's cells
+// in turn, and a path's changes often run from the last cell back: then
+// the list comes nearly falling, and turned round first it sorts with few
+// moves.
 void sort_by_cell(touched_cell* cells, int32_t count) {
     constexpr int32_t short_list = 24;
     if (count > short_list) {
         std::sort(cells, cells + count,
                   [](const touched_cell& a, const touched_cell& b) { return a.cell < b.cell; });
         return;
+    }
+    if (count > 1 && cells[0].cell > cells[count - 1].cell) {
+        std::reverse(cells, cells + count);
     }
     for (int32_t i = 1; i < count; ++i) {
         const touched_cell t = cells[i];
