@@ -150,8 +150,9 @@ struct line_walk {
         if (now_pack == pack) {
             return;
         }
-        const int32_t score = point_score(now_pack, side, bonus[cell]);
         const int32_t score_was = scores[cell];
+        const int32_t score =
+            point_score_after(pack, now_pack, direction, score_was, side, bonus[cell]);
         if (score == score_was) {
             return;
         }
