@@ -276,43 +276,45 @@ void finish_snapshot(const eval_frame& frame, eval_snapshot& snap) {
 // Up to the first stop the fold is the snapshot's. From there on it keeps
 // the shift of the running total against the snapshot's: an integer step
 // that differs moves it by the difference, a stop on or off an own stone
-// steps both totals, and an own stone between the stops that carries the
-// shift through (as it does while the totals stay where single precision is
-// exact) costs no step at all. An own stone that does not carry it hands the
-// rest to the full fold. After the last stop the result is the snapshot's
-// total shifted, where the later own-stone steps carry the shift through.
+// steps both totals, and the own stones between two stops cost no step where
+// the first of them carries the shift through: carried through every later
+// step, the shift is the same at the next ones, so those are only passed
+// over. An own stone that does not carry it hands the rest to the full fold.
+// After the last stop the result is the snapshot's total shifted, where the
+// later own-stone steps carry the shift through.
 int32_t fold_from(const eval_frame& frame, const eval_snapshot& snap, const touched_cell* stops,
                   int32_t stop_count) {
     if (stop_count == 0) {
         return snap.total;
     }
+    const int32_t* own = snap.own;
+    const int32_t own_count = snap.own_count;
     int32_t o = first_own_from(snap, stops[0].cell);
-    int32_t next_own = own_cell(snap, o);
     int32_t shift = 0;
-    for (int32_t s = 0; s < stop_count;) {
+    for (int32_t s = 0; s < stop_count; ++s) {
         const touched_cell& stop = stops[s];
-        if (next_own < stop.cell) {
+        if (o < own_count && own[o] < stop.cell) {
             if (shift < snap.shift_low[o] || shift > snap.shift_high[o]) {
                 const int32_t total = wrap_add(snap.own_before[o], shift);
                 return fold_in_full(frame, snap, stops, s, stop_count, o,
-                                    frame.window_place[next_own], total);
+                                    frame.window_place[own[o]], total);
             }
-            next_own = own_cell(snap, ++o);
-            continue;
+            do {
+                ++o;
+            } while (o < own_count && own[o] < stop.cell);
         }
         const int32_t at = frame.window_place[stop.cell];
-        const bool own_was = next_own == stop.cell;
+        const bool own_was = o < own_count && own[o] == stop.cell;
         if (stop.own == 0 && !own_was) {
             shift = wrap_add(shift, wrap_sub(stop.value, snap.steps[at]));
         } else {
             shift = shift_across(frame, snap, stop, at, o, own_was, shift);
         }
         if (own_was) {
-            next_own = own_cell(snap, ++o);
+            ++o;
         }
-        ++s;
     }
-    if (o == snap.own_count || (shift >= snap.shift_low[o] && shift <= snap.shift_high[o])) {
+    if (o == own_count || (shift >= snap.shift_low[o] && shift <= snap.shift_high[o])) {
         return wrap_add(snap.total, shift);
     }
     return replay_rest(frame, snap, o, wrap_add(snap.own_before[o], shift));

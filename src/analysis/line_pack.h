@@ -148,6 +148,26 @@ inline int32_t point_score(line_pack pack, uint8_t player, int32_t bonus) {
                          static_cast<int32_t>(fours), score, bonus);
 }
 
+// The bits of a pack that are clear where every line reads class 500 or
+// less with no three or four in it: such a point is plain for either
+// player, its score its patterns plus the bonus.
+inline constexpr line_pack pack_not_quiet = 0x7c7c7c7cU;
+
+// The point score of a cell whose line readings went from `pack` to
+// `now_pack` in the one line `direction`, from its score `score_was` on
+// `pack`: where both packs are quiet (see pack_not_quiet), the score moves
+// by the line's own scores alone, without the other three lines' sums.
+inline int32_t point_score_after(line_pack pack, line_pack now_pack, int32_t direction,
+                                 int32_t score_was, uint8_t player, int32_t bonus) {
+    if (((pack | now_pack) & pack_not_quiet) == 0) {
+        const auto shift = static_cast<uint32_t>(8 * direction);
+        const uint32_t now = line_sums[(now_pack >> shift) & line_reading_mask];
+        const uint32_t was = line_sums[(pack >> shift) & line_reading_mask];
+        return wrap_add(score_was, static_cast<int32_t>(now) - static_cast<int32_t>(was));
+    }
+    return point_score(now_pack, player, bonus);
+}
+
 inline line_pack with_line(line_pack pack, int32_t direction, line_byte line) {
     const auto shift = static_cast<uint32_t>(8 * direction);
     return (pack & ~(line_pack{0xffU} << shift)) | (line_pack{line} << shift);

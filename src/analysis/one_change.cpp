@@ -150,8 +150,9 @@ struct line_walk {
         if (now_pack == pack) {
             return;
         }
-        const int32_t score = point_score(now_pack, side, bonus[cell]);
         const int32_t score_was = scores[cell];
+        const int32_t score =
+            point_score_after(pack, now_pack, direction, score_was, side, bonus[cell]);
         if (score == score_was) {
             return;
         }
@@ -206,6 +207,20 @@ line_room room_around(int32_t cell, const coded_layout& layout) {
             {left, up, std::min(left, up), std::min(left, down)}};
 }
 
+// Whether every line through `cell` has its four cells each way on the
+// board: the wall, as deep as the walk reaches, holds a corner of the 9 x 9
+// block around the cell otherwise, and no board cell's code has its bit.
+static_assert(wall_width == room_needed, "the wall is as deep as a line's reach");
+static_assert((code_wall & (code_first | code_second | code_other)) == 0,
+              "the wall's code has a bit of its own");
+bool lines_on_board(const uint8_t* coded, int32_t cell, std::ptrdiff_t row) {
+    const uint8_t* at = coded + cell;
+    const std::ptrdiff_t far = room_needed * row;
+    const uint32_t corners = uint32_t{at[-far - room_needed]} | at[-far + room_needed] |
+                             at[far - room_needed] | at[far + room_needed];
+    return (corners & code_wall) == 0;
+}
+
 // Whether some half of the four line views `views` holds three or more
 // cells that are not empty, which a half that may run on (see may_run_on)
 // does: all eight halves counted at once, two bits a cell.
@@ -241,20 +256,40 @@ bool may_run_on_past_four(uint64_t views, int32_t cell, const coded_layout& layo
     return false;
 }
 
-// The changed cell's readings for the side it has gone over to, from its
-// views for the side it had (`views`).
-line_pack turned_lines(const uint8_t* coded, int32_t cell, const coded_layout& layout, uint8_t side,
-                       uint64_t views) {
+// The changed cell's views for the side it has gone over to, from its views
+// for the side it had (`views`): the two players' stones trade states, the
+// wall stays blocking.
+uint64_t turned_views(const uint8_t* coded, int32_t cell, const coded_layout& layout,
+                      uint64_t views) {
+    if (lines_on_board(coded, cell, layout.stride)) {
+        // States 1 and 2 differ in their two bits, 0 and 3 do not: turning
+        // both bits of every cell whose bits differ trades the first two.
+        constexpr uint64_t cell_low_bits = 0x5555555555555555U;
+        const uint64_t differ = (views ^ views >> 1) & cell_low_bits;
+        return views ^ differ * 3;
+    }
     const line_room room = room_around(cell, layout);
-    const std::array<int32_t, 4> steps = layout.steps();
-    line_pack pack = 0;
-    for (std::size_t d = 0; d < steps.size(); ++d) {
+    uint64_t turned = 0;
+    for (std::size_t d = 0; d < room.ahead.size(); ++d) {
         const auto was = static_cast<uint32_t>(views >> (view_bits * d));
         const uint32_t view =
             other_side_half[room.ahead[d]][was & 0xffU] |
             uint32_t{other_side_half[room.behind[d]][(was >> half_view_bits) & 0xffU]}
                 << half_view_bits;
-        line_byte line = line_readings[view];
+        turned |= uint64_t{view} << (view_bits * d);
+    }
+    return turned;
+}
+
+// The changed cell's readings for the side it has gone over to, from its
+// views for the side it had (`views`).
+line_pack turned_lines(const uint8_t* coded, int32_t cell, const coded_layout& layout, uint8_t side,
+                       uint64_t views) {
+    const uint64_t turned = turned_views(coded, cell, layout, views);
+    const std::array<int32_t, 4> steps = layout.steps();
+    line_pack pack = 0;
+    for (std::size_t d = 0; d < steps.size(); ++d) {
+        line_byte line = line_readings[static_cast<uint16_t>(turned >> (view_bits * d))];
         if (line == line_undecided) {
             line = scan_line(coded, cell, steps[d], side);
         }

@@ -251,4 +251,46 @@ TEST(LineClasses, TheirDrawingsReadAsThem) {
     }
 }
 
+// A cell whose one line changes its reading is scored from its old score
+// where both packs are quiet: every reading of that line, before and after,
+// against every other, on backgrounds from quiet to crowded (a three, a
+// four, a five beside), for both players and a few bonuses, as point_score
+// scores the new pack.
+TEST(PointScoreAfter, MatchesTheFullPointScoreForEveryChangeOfOneLine) {
+    std::vector<line_byte> readings;
+    for (uint32_t fours = 0; fours <= 2; ++fours) {
+        for (uint32_t threes = 0; threes <= 2; ++threes) {
+            for (uint32_t cls = 0; cls <= lanthor::line_class_overline; ++cls) {
+                readings.push_back(static_cast<line_byte>(cls |
+                                                          threes << lanthor::line_threes_shift |
+                                                          fours << lanthor::line_fours_shift));
+            }
+        }
+    }
+    const line_pack three = lanthor::line_class_500 | 1U << lanthor::line_threes_shift;
+    const line_pack four = lanthor::line_class_5000 | 1U << lanthor::line_fours_shift;
+    const line_pack five = lanthor::line_class_five;
+    for (const line_pack background : {0x00000000U, 0x02010302U, 0x01000000U | three << 16,
+                                       0x00010000U | four << 8, five << 24}) {
+        for (int32_t direction = 0; direction < 4; ++direction) {
+            for (const line_byte was : readings) {
+                const line_pack pack = lanthor::with_line(background, direction, was);
+                for (const line_byte now : readings) {
+                    const line_pack now_pack = lanthor::with_line(pack, direction, now);
+                    for (const uint8_t player : {lanthor::code_first, lanthor::code_second}) {
+                        for (const int32_t centre : {0, 605, -2890}) {
+                            const int32_t score_was = lanthor::point_score(pack, player, centre);
+                            ASSERT_EQ(lanthor::point_score_after(pack, now_pack, direction,
+                                                                 score_was, player, centre),
+                                      lanthor::point_score(now_pack, player, centre))
+                                << std::hex << pack << " -> " << now_pack << std::dec << " player "
+                                << int{player} << " bonus " << centre;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
