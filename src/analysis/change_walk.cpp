@@ -110,24 +110,6 @@ line_room room_around(int32_t cell, const coded_layout& layout) {
             {left, up, std::min(left, up), std::min(left, down)}};
 }
 
-// The direction of the line from a cell to one dx columns and dy rows
-// away, or -1 where they share none.
-int32_t direction_between(int32_t dx, int32_t dy) {
-    if (dx == 0 && dy == 0) {
-        return -1;
-    }
-    if (dy == 0) {
-        return 0;
-    }
-    if (dx == 0) {
-        return 1;
-    }
-    if (dx == dy) {
-        return 2;
-    }
-    return dx == -dy ? 3 : -1;
-}
-
 line_byte line_of(line_pack pack, int32_t direction) {
     return static_cast<line_byte>(pack >> (8 * direction));
 }
@@ -201,7 +183,7 @@ public:
         for (int32_t j = 0; j < i; ++j) {
             const int32_t dx = layout.column(changes[j].cell) - x;
             const int32_t dy = layout.row(changes[j].cell) - y;
-            const int32_t direction = direction_between(dx, dy);
+            const int32_t direction = line_direction_between(dx, dy);
             if (direction < 0) {
                 continue;
             }

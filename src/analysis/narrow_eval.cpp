@@ -23,21 +23,6 @@ constexpr int32_t grid_bit(int32_t gx, int32_t gy) {
     return narrow_edge * gy + gx;
 }
 
-// The direction of the line from a block cell to a change (dx, dy) away,
-// or -1 when they share none; the order is the one of coded_layout::steps.
-constexpr int32_t shared_line(int32_t dx, int32_t dy) {
-    if (dy == 0) {
-        return 0;
-    }
-    if (dx == 0) {
-        return 1;
-    }
-    if (dx == dy) {
-        return 2;
-    }
-    return dx == -dy ? 3 : -1;
-}
-
 constexpr int32_t distance(int32_t dx, int32_t dy) {
     const int32_t ax = dx < 0 ? -dx : dx;
     const int32_t ay = dy < 0 ? -dy : dy;
@@ -62,7 +47,7 @@ constexpr std::array<uint64_t, box_edge * box_edge> make_reach() {
                 for (int32_t gx = 0; gx < narrow_edge; ++gx) {
                     const int32_t dx = ox - gx;
                     const int32_t dy = oy - gy;
-                    const int32_t d = shared_line(dx, dy);
+                    const int32_t d = line_direction_between(dx, dy);
                     if (dx == 0 && dy == 0) {
                         entry |= all_lines << (4 * grid_bit(gx, gy));
                         continue;
@@ -155,7 +140,7 @@ void mark_far_runs(const uint8_t* coded, const eval_frame& frame, const narrow_w
                 const int32_t dx = ox - gx;
                 const int32_t dy = oy - gy;
                 const int32_t cell = window.first + gy * frame.layout.stride + gx;
-                if (shared_line(dx, dy) == d && distance(dx, dy) > room_needed &&
+                if (line_direction_between(dx, dy) == d && distance(dx, dy) > room_needed &&
                     reads_through(coded, frame, cell, origin, -toward)) {
                     lines |= uint64_t{1} << (4 * grid_bit(gx, gy) + d);
                 }

@@ -55,6 +55,25 @@ struct coded_layout {
     constexpr std::array<int32_t, 4> steps() const { return {1, stride, stride + 1, 1 - stride}; }
 };
 
+// The direction (an index into coded_layout::steps) of the line from a cell
+// to the cell dx columns and dy rows away, or -1 where the two share none
+// (or are the same cell).
+constexpr int32_t line_direction_between(int32_t dx, int32_t dy) {
+    if (dx == 0 && dy == 0) {
+        return -1;
+    }
+    if (dy == 0) {
+        return 0;
+    }
+    if (dx == 0) {
+        return 1;
+    }
+    if (dx == dy) {
+        return 2;
+    }
+    return dx == -dy ? 3 : -1;
+}
+
 constexpr coded_layout make_layout(int32_t size) {
     const int32_t stride = size + 2 * wall_width;
     return {size, stride, stride * stride};
