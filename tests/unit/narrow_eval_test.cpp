@@ -173,6 +173,35 @@ TEST(NarrowWindow, IsTheBlockOfTheWindow) {
     }
 }
 
+// A random board of 1 to 19 cells a side with a window centre on it or
+// just off it, and the side to move. With `runs` the board is mostly one
+// side's stones, whose long runs carry a change from far along a line;
+// else `density` of its cells hold a stone; a quarter of the boards have
+// stray values too.
+struct window_board {
+    int32_t size;
+    int32_t player;
+    int32_t x;
+    int32_t y;
+    std::vector<int32_t> cells;
+};
+
+window_board random_window_board(std::mt19937& rng, bool runs, double density) {
+    window_board b{};
+    b.size = 1 + static_cast<int32_t>(rng() % 19);
+    b.player = 1 + static_cast<int32_t>(rng() % 2);
+    b.x = static_cast<int32_t>(rng() % static_cast<uint32_t>(b.size + 2)) - 1;
+    b.y = static_cast<int32_t>(rng() % static_cast<uint32_t>(b.size + 2)) - 1;
+    b.cells = oracle::random_board(rng, b.size, runs ? 0.9 : density, rng() % 4 == 0 ? 0.05 : 0.0);
+    if (runs) {
+        const int32_t runner = 1 + static_cast<int32_t>(rng() % 2);
+        for (int32_t& v : b.cells) {
+            v = v == 0 ? 0 : (rng() % 8 == 0 ? 3 - runner : runner);
+        }
+    }
+    return b;
+}
+
 // Random boards, windows anywhere on and just off the board, and one to six
 // changed cells; half the boards are mostly one side's stones, whose long
 // runs carry changes from far along the lines. A whole board of three by
@@ -180,20 +209,9 @@ TEST(NarrowWindow, IsTheBlockOfTheWindow) {
 TEST(NarrowLeaf, MatchesTheBoardEvaluationOnRandomBoards) {
     for (int n = 0; n < 3000; ++n) {
         std::mt19937 rng(static_cast<uint32_t>(n) * 7919u + 11u);
-        const int32_t size = 1 + static_cast<int32_t>(rng() % 19);
-        const int32_t player = 1 + static_cast<int32_t>(rng() % 2);
-        const int32_t x = static_cast<int32_t>(rng() % static_cast<uint32_t>(size + 2)) - 1;
-        const int32_t y = static_cast<int32_t>(rng() % static_cast<uint32_t>(size + 2)) - 1;
+        const window_board board = random_window_board(rng, n % 2 == 0, 0.5);
+        const auto [size, player, x, y, before] = board;
         const int32_t scope = size <= 3 && rng() % 2 == 0 ? 9 : 3;
-        const bool runs = n % 2 == 0;
-        std::vector<int32_t> before =
-            oracle::random_board(rng, size, runs ? 0.9 : 0.5, rng() % 4 == 0 ? 0.05 : 0.0);
-        if (runs) {
-            const int32_t runner = 1 + static_cast<int32_t>(rng() % 2);
-            for (int32_t& v : before) {
-                v = v == 0 ? 0 : (rng() % 8 == 0 ? 3 - runner : runner);
-            }
-        }
         std::vector<int32_t> after = before;
         const int count = 1 + static_cast<int>(rng() % 6);
         for (int k = 0; k < count; ++k) {
@@ -217,19 +235,8 @@ TEST(NarrowLeaf, UntouchedChangesLeaveTheBoardEvaluation) {
     int32_t untouched = 0;
     for (int n = 0; n < 3000; ++n) {
         std::mt19937 rng(static_cast<uint32_t>(n) * 104729u + 7u);
-        const int32_t size = 1 + static_cast<int32_t>(rng() % 19);
-        const int32_t player = 1 + static_cast<int32_t>(rng() % 2);
-        const int32_t x = static_cast<int32_t>(rng() % static_cast<uint32_t>(size + 2)) - 1;
-        const int32_t y = static_cast<int32_t>(rng() % static_cast<uint32_t>(size + 2)) - 1;
-        const bool runs = n % 2 == 0;
-        std::vector<int32_t> before =
-            oracle::random_board(rng, size, runs ? 0.9 : 0.4, rng() % 4 == 0 ? 0.05 : 0.0);
-        if (runs) { // mostly one side's stones: runs that carry a change from afar
-            const int32_t runner = 1 + static_cast<int32_t>(rng() % 2);
-            for (int32_t& v : before) {
-                v = v == 0 ? 0 : (rng() % 8 == 0 ? 3 - runner : runner);
-            }
-        }
+        const window_board board = random_window_board(rng, n % 2 == 0, 0.4);
+        const auto [size, player, x, y, before] = board;
         const lanthor_test::evaluation_bench bench(before, size, x, y, 3, player);
         lanthor::narrow_window window{};
         lanthor::describe_narrow_window(bench.frame, window);
