@@ -236,24 +236,33 @@ bool some_half_nearly_full(uint64_t views) {
     return ((halves + three_up) & bit_three) != 0;
 }
 
-// Whether cells more than four steps from the change `cell` along one of
-// its lines may read it. `views` are the change's own views, taken on the
-// snapshot's board: they show the four cells beside it each way. Where the
-// wall lies within four cells the way is closed, so the wall's reading as
-// the other side's stone (see may_run_on) matters only on the board.
-bool may_run_on_past_four(uint64_t views, int32_t cell, const coded_layout& layout) {
+// The halves of the change's lines along which cells more than four steps
+// from it may read it: bit 2 d for the way ahead along direction d, bit
+// 2 d + 1 for the way behind. `views` are the change's own views, taken on
+// the snapshot's board: they show the four cells beside it each way. Where
+// the wall lies within four cells the way is closed, so the wall's reading
+// as the other side's stone (see may_run_on) matters only where the fourth
+// cell that way is on the board: the wall is four cells deep, so that one
+// load tells.
+uint32_t halves_running_on(const uint8_t* coded, uint64_t views, int32_t cell,
+                           const coded_layout& layout) {
     if (!some_half_nearly_full(views)) {
-        return false;
+        return 0;
     }
-    const line_room room = room_around(cell, layout);
-    for (std::size_t d = 0; d < room.ahead.size(); ++d) {
+    const std::array<int32_t, 4> steps = layout.steps();
+    const uint8_t* at = coded + cell;
+    uint32_t halves = 0;
+    for (std::size_t d = 0; d < steps.size(); ++d) {
         const auto view = static_cast<uint32_t>(views >> (view_bits * d));
-        if ((room.ahead[d] == room_needed && may_run_on[view & 0xffU]) ||
-            (room.behind[d] == room_needed && may_run_on[(view >> half_view_bits) & 0xffU])) {
-            return true;
+        const std::ptrdiff_t far = std::ptrdiff_t{room_needed} * steps[d];
+        if (may_run_on[view & 0xffU] && at[far] != code_wall) {
+            halves |= 1U << (2 * d);
+        }
+        if (may_run_on[(view >> half_view_bits) & 0xffU] && at[-far] != code_wall) {
+            halves |= 2U << (2 * d);
         }
     }
-    return false;
+    return halves;
 }
 
 // The changed cell's views for the side it has gone over to, from its views
@@ -298,6 +307,67 @@ line_pack turned_lines(const uint8_t* coded, int32_t cell, const coded_layout& l
     return pack;
 }
 
+// The cells past the fourth along `step` (direction `direction`) from the
+// change that a run of one side's stones, with at most one empty cell, may
+// carry it to: a cell reads through the cells between only while they hold
+// no value other than the players', no stone of the other side and at most
+// one empty cell. Their lines are read in full; the stops go after the
+// walk's, out of order.
+void walk_past_four(line_walk& walk, int32_t direction, int32_t step) {
+    constexpr uint32_t both_players = 1U << code_first | 1U << code_second;
+    uint32_t seen = 0; // the codes in between, one bit each
+    int32_t empties = 0;
+    int32_t k = 1;
+    for (int32_t cell = walk.origin + step; walk.coded[cell] != code_wall; cell += step, ++k) {
+        const uint8_t code = walk.coded[cell];
+        if (k > room_needed && code != code_other) {
+            const uint8_t side = code == walk.player ? walk.player : walk.opponent;
+            if ((seen & (1U << (3 - side))) == 0) {
+                walk.rescore(cell, direction, step, read_line(walk.coded, cell, step, side));
+            }
+        }
+        seen |= 1U << code;
+        empties += code == code_empty ? 1 : 0;
+        if ((seen & both_players) == both_players || (seen & (1U << code_other)) != 0 ||
+            empties > 1) {
+            return;
+        }
+    }
+}
+
+// The stops from `sorted` on, put in cell order among those before them,
+// which are in order: few, so one at a time.
+void sort_in(touched_cell* stops, int32_t sorted, int32_t count) {
+    for (int32_t i = sorted; i < count; ++i) {
+        const touched_cell stop = stops[i];
+        int32_t j = i;
+        while (j > 0 && stops[j - 1].cell > stop.cell) {
+            stops[j] = stops[j - 1];
+            --j;
+        }
+        stops[j] = stop;
+    }
+}
+
+// The walk's stops with those of the cells past the fourth along the
+// halves `running_on` (see halves_running_on) put in among them: their
+// number. The walk comes as a copy, so that the walk before can keep its
+// fields in registers.
+int32_t add_past_four(line_walk walk, uint32_t running_on, const std::array<int32_t, 4>& steps) {
+    const int32_t near_count = walk.count;
+    for (int32_t d = 0; d < 4; ++d) {
+        const int32_t step = steps[static_cast<std::size_t>(d)];
+        if ((running_on & (1U << (2 * d))) != 0) {
+            walk_past_four(walk, d, step);
+        }
+        if ((running_on & (2U << (2 * d))) != 0) {
+            walk_past_four(walk, d, -step);
+        }
+    }
+    sort_in(walk.stops, near_count, walk.count);
+    return walk.count;
+}
+
 // The changed cell itself. Its own lines do not read it, so while its side
 // stays (an empty cell taking the opponent's stone, or giving it back) its
 // readings and score stay too and only its step changes.
@@ -330,8 +400,7 @@ bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const ev
     const int32_t origin = change.cell;
     const coded_layout& layout = frame.layout;
     const uint64_t origin_views = snap.views[origin];
-    if (side_of(change.was, frame) == no_side ||
-        may_run_on_past_four(origin_views, origin, layout)) {
+    if (side_of(change.was, frame) == no_side) {
         return false;
     }
     // Empty cells and the opponent's stones are scored for the opponent.
@@ -381,7 +450,9 @@ bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const ev
     walk.rescore(0, before_change, steps);
     visit_change(walk, coded, frame, change, origin_views);
     walk.rescore(before_change, static_cast<std::size_t>(walk.moved_count), steps);
-    score = fold_from(frame, snap, stops, walk.count);
+    const uint32_t running_on = halves_running_on(coded, origin_views, origin, layout);
+    const int32_t count = running_on == 0 ? walk.count : add_past_four(walk, running_on, steps);
+    score = fold_from(frame, snap, stops, count);
     return true;
 }
 

@@ -3,7 +3,7 @@
 // Most leaves of a move choice differ from their snapshot by the one stone
 // of the last reply. Only the cells within four steps of it along its four
 // lines can read it then (farther cells only through a run of one side's
-// stones, which is rare and left to the change walk), and each of them
+// stones, whose lines are read after the walk), and each of them
 // reads it along one line only: one field of its stored line view changes,
 // one table lookup gives the line's new reading, and only a line that reads
 // differently costs a point score. The cells are visited in index order,
@@ -15,7 +15,8 @@
 //   row +1         / | \              way, none past the wall
 //   ...
 //
-// so the stops of the fold come out sorted with nothing merged or sorted.
+// so the stops of the fold come out sorted with nothing merged or sorted
+// (but the few of the farther cells, put in among them).
 #pragma once
 
 #include <cstdint>
@@ -29,10 +30,8 @@ namespace lanthor {
 // Writes to `score` the evaluation of the position on `coded`, which
 // differs from the snapshot's position in the one cell of `change` (a cell
 // of `snap.safe` on a whole-board window), and returns true; its stops go to
-// `stops` (room for 33). Declines (false, `score` untouched) where the
-// change held another value on the snapshot's board, or where a run of one
-// side's stones, with at most one empty cell, fills the four cells beside it
-// along a line, so that farther cells may read it.
+// `stops` (room for one a coded cell). Declines (false, `score` untouched)
+// where the change held another value on the snapshot's board.
 bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
                          const cell_change& change, touched_cell* stops, int32_t& score);
 

@@ -422,7 +422,8 @@ TEST(SnapshotDifference, MatchesTheBoardEvaluation) {
 // runs against the edge and a stray value: every cell of the board given
 // every other value, for both players, against the board evaluation. The
 // views are kept on these boards, so the one-stone walk serves every change
-// it can and hands the runs on to the change walk.
+// and walks the runs past four itself; on the third board runs meet from
+// several lines at once, so the farther cells of different lines interleave.
 TEST(SnapshotDifference, OneCellLeavesMatchTheBoardEvaluation) {
     const std::vector<lanthor_test::test_board> boards = {
         lanthor_test::board_from_rows(
@@ -433,6 +434,11 @@ TEST(SnapshotDifference, OneCellLeavesMatchTheBoardEvaluation) {
             {"O...........X", ".O.........X.", "..O.......X..", "...O.....X...", "....O...X....",
              ".....O.......", "......O.X....", "...XX.XO.....", "..X.....O....", ".X...OO.OO...",
              "X............", "...........OO", "XXXXX.OOOO..X"}),
+        lanthor_test::board_from_rows({"X......X......X", ".X.....X.....X.", "..X....X....X..",
+                                       "...X...X...X...", "....X..X..X....", ".....X.X.X.....",
+                                       "......X.X......", "OOO.OO...XX.XXX", "......O.O......",
+                                       ".....O.O.O.....", "....O..O..O....", "...O.......O...",
+                                       "..O....O....O..", ".O.....O.....O.", "O......O......O"}),
     };
     for (const lanthor_test::test_board& drawn : boards) {
         for (int32_t player = 1; player <= 2; ++player) {
