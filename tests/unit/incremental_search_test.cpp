@@ -180,7 +180,8 @@ TEST(EvalFrame, KeptOverABoxHoldsEveryCellOfIt) {
             }
         }
         // A narrow window: its own cells hold their places wherever they
-        // lie, every other cell of the kept rows -1.
+        // lie, every other cell of the kept box and of the four columns
+        // either side of it (into the wall at an edge) -1.
         const lanthor::eval_frame narrow =
             lanthor::make_eval_frame(layout, 5, 5, 3, 1, arrays, b.box);
         EXPECT_EQ(std::make_tuple(narrow.kept.x0, narrow.kept.x1, narrow.kept.y0, narrow.kept.y1),
@@ -192,7 +193,8 @@ TEST(EvalFrame, KeptOverABoxHoldsEveryCellOfIt) {
                 k);
         }
         for (int32_t y = b.kept.y0; y <= b.kept.y1; ++y) {
-            for (int32_t x = 0; x < b.size; ++x) {
+            for (int32_t x = b.kept.x0 - lanthor::wall_width; x <= b.kept.x1 + lanthor::wall_width;
+                 ++x) {
                 const int32_t cell = layout.at(x, y);
                 if (std::find(window_cells.begin(), window_end, cell) == window_end) {
                     ASSERT_EQ(window_place[static_cast<std::size_t>(cell)], -1)
