@@ -112,8 +112,9 @@ void fill_box(const coded_layout& layout, const view_box& box, const frame_array
 }
 
 // The narrow block: at most max_window_lines rows and columns. Every cell
-// outside it has place -1 over the rows of `box` (board rows, empty when
-// y0 > y1), or over the whole board when `box` is null.
+// outside it has place -1 over `box` and the wall_width columns either
+// side of it (board cells, empty when y0 > y1), or over the whole board
+// when `box` is null.
 int32_t fill_narrow(const coded_layout& layout, int32_t x, int32_t y, const frame_arrays& arrays,
                     const view_box* box) {
     window_line_list rows{};
@@ -127,10 +128,15 @@ int32_t fill_narrow(const coded_layout& layout, int32_t x, int32_t y, const fram
         // A read outside the rows meets a place no window has.
         std::fill_n(arrays.window_place, layout.cells, int32_t{1} << 30);
 #endif
+        // Over the box's columns and the four either side, where a line
+        // from a change inside it may end (the wall, next to a box at the
+        // edge): the rest of a large board's rows is never asked.
         if (box->y0 <= box->y1) {
-            const int32_t first = layout.at(0, box->y0) - wall_width;
-            fill_by_rows(arrays.window_place + first, (box->y1 - box->y0 + 1) * layout.stride,
-                         int32_t{-1}, layout);
+            const auto width = static_cast<std::size_t>(box->x1 - box->x0 + 1 + 2 * wall_width);
+            for (int32_t r = box->y0; r <= box->y1; ++r) {
+                std::fill_n(arrays.window_place + layout.at(box->x0 - wall_width, r), width,
+                            int32_t{-1});
+            }
         }
     }
     // The lists come sorted, so the cells come in index order.

@@ -70,8 +70,9 @@ eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int
 // As above, but written only over the board cells of `kept`: the caller
 // reads the frame at no other cell. (A leaf reads it at the cells its
 // changes reach, as a snapshot keeps them; see take_snapshot.) A narrow
-// window gives its own cells their places and -1 to the rest of the rows
-// of `kept`; the whole of a board of at most max_window_lines lines (read
+// window gives its own cells their places and -1 to the rest of the cells
+// of `kept` and of the wall_width columns either side of it (the wall, at
+// the board's edge); the whole of a board of at most max_window_lines lines (read
 // as a list of cells like a narrow window) is written in full.
 eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int32_t scope,
                            int32_t player, const frame_arrays& arrays, const view_box& kept);

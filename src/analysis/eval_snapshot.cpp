@@ -48,30 +48,22 @@ void sort_by_cell(touched_cell* cells, int32_t count) {
     }
 }
 
-// The sums of d^2 for d from 0 to t (none for t < 0), and from lo to hi.
-int64_t squares_to(int64_t t) {
-    return t < 0 ? 0 : t * (t + 1) * (2 * t + 1) / 6;
-}
-
+// The sums of d^2 for d from lo to hi, as P(hi) - P(lo - 1) with
+// P(t) = t (t + 1) (2 t + 1) / 6, the sum from 0 to t: P(-t - 1) = -P(t),
+// so the one polynomial serves on both sides of 0 with no branch (and the
+// product is a multiple of 6 for every t, so the division is exact).
 int64_t squares_between(int64_t lo, int64_t hi) {
-    if (lo >= 0) {
-        return squares_to(hi) - squares_to(lo - 1);
-    }
-    if (hi <= 0) {
-        return squares_to(-lo) - squares_to(-hi - 1);
-    }
-    return squares_to(-lo) + squares_to(hi);
+    const auto p = [](int64_t t) { return t * (t + 1) * (2 * t + 1) / 6; };
+    return p(hi) - p(lo - 1);
 }
 
+// The root of v rounded down, for 0 <= v <= h^2 with h at most half the
+// largest coded edge: the root of an integer below (r + 1)^2 lies at least
+// 1 / (2 r + 2) below r + 1, far more than a double's rounding moves it at
+// this size, so the rounded root never reaches the next integer.
+static_assert(max_coded_size / 2 <= 1 << 10, "a quiet row's root is exact in a double");
 int64_t square_root_down(int64_t v) {
-    auto r = static_cast<int64_t>(std::sqrt(static_cast<double>(v)));
-    while (r * r > v) {
-        --r;
-    }
-    while ((r + 1) * (r + 1) <= v) {
-        ++r;
-    }
-    return r;
+    return static_cast<int64_t>(std::sqrt(static_cast<double>(v)));
 }
 
 // The centre bonus of a coded board's cell never wraps: 5 (h^2 + h^2) fits.

@@ -130,11 +130,14 @@ inline constexpr int32_t small_board = 32;
 // Whether the host_block host cells from `cells` hold no stone. The cells
 // are ORed into a block of lanes, and the lanes together only at the end:
 // the compiler makes each block a few wide ORs, where one running OR pays
-// its counting every few cells. The WebAssembly module has no wide
+// its counting every few cells. A block is a few rows of a large board:
+// joining its lanes costs about as much as reading a row, and a block with
+// a stone has each row it lies on coded, so a longer block pays more for
+// the rows around the stones than it saves on the empty rest. The WebAssembly module has no wide
 // registers (it keeps to the first standard's instructions), and there
 // sixteen 32-bit lanes spill to the stack: its lanes are four 64-bit words
 // of two cells each.
-inline constexpr int32_t host_block = 64;
+inline constexpr int32_t host_block = 256;
 inline bool host_block_is_empty(const int32_t* cells) {
 #if defined(__wasm__)
     using lane = uint64_t;

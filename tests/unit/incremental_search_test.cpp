@@ -180,7 +180,8 @@ TEST(EvalFrame, KeptOverABoxHoldsEveryCellOfIt) {
             }
         }
         // A narrow window: its own cells hold their places wherever they
-        // lie, every other cell of the kept rows -1.
+        // lie, every other cell of the kept box and of the four columns
+        // either side of it (into the wall at an edge) -1.
         const lanthor::eval_frame narrow =
             lanthor::make_eval_frame(layout, 5, 5, 3, 1, arrays, b.box);
         EXPECT_EQ(std::make_tuple(narrow.kept.x0, narrow.kept.x1, narrow.kept.y0, narrow.kept.y1),
@@ -192,7 +193,8 @@ TEST(EvalFrame, KeptOverABoxHoldsEveryCellOfIt) {
                 k);
         }
         for (int32_t y = b.kept.y0; y <= b.kept.y1; ++y) {
-            for (int32_t x = 0; x < b.size; ++x) {
+            for (int32_t x = b.kept.x0 - lanthor::wall_width; x <= b.kept.x1 + lanthor::wall_width;
+                 ++x) {
                 const int32_t cell = layout.at(x, y);
                 if (std::find(window_cells.begin(), window_end, cell) == window_end) {
                     ASSERT_EQ(window_place[static_cast<std::size_t>(cell)], -1)
@@ -597,6 +599,46 @@ TEST(SnapshotDifference, LeavesOfBigBoardsMatchTheBoardEvaluation) {
         }
     }
     EXPECT_GT(rounding, 0);
+}
+
+// The root score of a snapshot that keeps the cells of a box only, the
+// quiet rest of the board added up in closed form by rows: against the board
+// evaluation on boards of every edge from past small_board to 200 and a few
+// up to the largest, even and odd, a small cluster anywhere (at an edge, a
+// corner, the centre), for both players, and a board with no stone.
+TEST(SnapshotDifference, KeptBoxRootMatchesTheBoardEvaluation) {
+    std::vector<int32_t> sizes;
+    for (int32_t size = lanthor::small_board + 1; size <= 200; ++size) {
+        sizes.push_back(size);
+    }
+    for (const int32_t size : {255, 256, 511, 512, 777, 1023, 1024}) {
+        sizes.push_back(size);
+    }
+    std::mt19937 rng(91);
+    for (const int32_t size : sizes) {
+        const int32_t width = std::min(size, 6);
+        const int32_t spots[] = {
+            0, size - width, (size - width) / 2,
+            static_cast<int32_t>(rng() % static_cast<uint32_t>(size - width + 1))};
+        const int32_t left = spots[rng() % 4];
+        const int32_t top = spots[rng() % 4];
+        const int32_t stones = size % 7 == 0 ? 0 : 1 + static_cast<int32_t>(rng() % 12);
+        const random_position p = make_cluster(rng, size, stones, left, top, width, width);
+        const int32_t player = 1 + size % 2;
+        // The cluster's box widened as the move choice widens the stones'.
+        constexpr int32_t reach = 12;
+        const lanthor::view_box reached =
+            stones == 0 ? lanthor::view_box{0, -1, 0, -1}
+                        : lanthor::view_box{left - reach, left + width - 1 + reach, top - reach,
+                                            top + width - 1 + reach};
+        lanthor_test::evaluation_bench bench(p.cells, size, 0, 0, 9, player, reached);
+        lanthor::change_scratch scratch = bench.scratch();
+        ASSERT_EQ(lanthor::evaluate_from(bench.coded.data(), bench.frame, bench.snap, nullptr, 0,
+                                         scratch),
+                  lanthor::evaluate_board(p.cells.data(), size, 0, 0, 9, player))
+            << "size " << size << " cluster at (" << left << ", " << top << "), " << stones
+            << " stones, player " << player;
+    }
 }
 
 // A snapshot moved to another board scores like one taken of it.
