@@ -91,25 +91,6 @@ uint32_t both_views_of(const uint8_t* at, int32_t step) {
     return views;
 }
 
-// How many cells of each line through a cell lie on the board, at most
-// four: ahead along the line's step and behind it, by direction.
-struct line_room {
-    std::array<int32_t, 4> ahead;
-    std::array<int32_t, 4> behind;
-};
-
-line_room room_around(int32_t cell, const coded_layout& layout) {
-    const int32_t x = layout.column(cell);
-    const int32_t y = layout.row(cell);
-    const int32_t left = std::min(x, always_read);
-    const int32_t right = std::min(layout.size - 1 - x, always_read);
-    const int32_t up = std::min(y, always_read);
-    const int32_t down = std::min(layout.size - 1 - y, always_read);
-    // The steps are +x, +y, +x +y and +x -y (coded_layout::steps).
-    return {{right, down, std::min(right, down), std::min(right, up)},
-            {left, up, std::min(left, up), std::min(left, down)}};
-}
-
 line_byte line_of(line_pack pack, int32_t direction) {
     return static_cast<line_byte>(pack >> (8 * direction));
 }

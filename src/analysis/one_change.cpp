@@ -185,28 +185,6 @@ struct line_walk {
     }
 };
 
-// How many cells of each line through a cell lie on the board, at most
-// four: ahead along the line's step and behind it, by direction.
-struct line_room {
-    std::array<uint32_t, 4> ahead;
-    std::array<uint32_t, 4> behind;
-};
-
-line_room room_around(int32_t cell, const coded_layout& layout) {
-    const int32_t x = layout.column(cell);
-    const int32_t y = layout.row(cell);
-    const int32_t size = layout.size;
-    const auto capped = [](int32_t cells) {
-        return static_cast<uint32_t>(std::min(cells, room_needed));
-    };
-    const uint32_t left = capped(x);
-    const uint32_t right = capped(size - 1 - x);
-    const uint32_t up = capped(y);
-    const uint32_t down = capped(size - 1 - y);
-    return {{right, down, std::min(right, down), std::min(right, up)},
-            {left, up, std::min(left, up), std::min(left, down)}};
-}
-
 // Whether every line through `cell` has its four cells each way on the
 // board: the wall, as deep as the walk reaches, holds a corner of the 9 x 9
 // block around the cell otherwise, and no board cell's code has its bit.
@@ -282,8 +260,9 @@ uint64_t turned_views(const uint8_t* coded, int32_t cell, const coded_layout& la
     for (std::size_t d = 0; d < room.ahead.size(); ++d) {
         const auto was = static_cast<uint32_t>(views >> (view_bits * d));
         const uint32_t view =
-            other_side_half[room.ahead[d]][was & 0xffU] |
-            uint32_t{other_side_half[room.behind[d]][(was >> half_view_bits) & 0xffU]}
+            other_side_half[static_cast<std::size_t>(room.ahead[d])][was & 0xffU] |
+            uint32_t{other_side_half[static_cast<std::size_t>(room.behind[d])]
+                                    [(was >> half_view_bits) & 0xffU]}
                 << half_view_bits;
         turned |= uint64_t{view} << (view_bits * d);
     }

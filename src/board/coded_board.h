@@ -14,6 +14,7 @@
 // so "in index order" means the same on both.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -72,6 +73,26 @@ constexpr int32_t line_direction_between(int32_t dx, int32_t dy) {
         return 2;
     }
     return dx == -dy ? 3 : -1;
+}
+
+// How many cells of each line through a cell lie on the board, at most
+// room_needed (as far as any reading looks): ahead along the line's step and
+// behind it, by direction.
+struct line_room {
+    std::array<int32_t, 4> ahead;
+    std::array<int32_t, 4> behind;
+};
+
+constexpr line_room room_around(int32_t cell, const coded_layout& layout) {
+    const int32_t x = layout.column(cell);
+    const int32_t y = layout.row(cell);
+    const int32_t left = std::min(x, room_needed);
+    const int32_t right = std::min(layout.size - 1 - x, room_needed);
+    const int32_t up = std::min(y, room_needed);
+    const int32_t down = std::min(layout.size - 1 - y, room_needed);
+    // The steps are +x, +y, +x +y and +x -y (coded_layout::steps).
+    return {{right, down, std::min(right, down), std::min(right, up)},
+            {left, up, std::min(left, up), std::min(left, down)}};
 }
 
 constexpr coded_layout make_layout(int32_t size) {
