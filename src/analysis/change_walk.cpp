@@ -37,14 +37,7 @@ constexpr uint32_t both_players = (1U << code_first) | (1U << code_second);
 constexpr std::array<bool, 256> make_runs_through() {
     std::array<bool, 256> table{};
     for (uint32_t cells = 0; cells < table.size(); ++cells) {
-        int32_t empties = 0;
-        bool other = false;
-        for (int32_t i = 0; i < 4; ++i) {
-            const uint32_t state = (cells >> (2 * i)) & 3U;
-            empties += state == 0 ? 1 : 0;
-            other = other || state > 1;
-        }
-        table[cells] = !other && empties <= 1;
+        table[cells] = side_runs_through(cells);
     }
     return table;
 }

@@ -59,6 +59,21 @@ inline constexpr std::array<std::array<uint8_t, 5>, 3> cell_state = {{
     {0, 2, 1, 3, 2}, // for the second player
 }};
 
+// Whether four cells of a line, as states for one side (two bits a cell, as
+// in a half of a line view), are that side's stones but for at most one
+// empty cell: a run that a cell beyond them reads through.
+constexpr bool side_runs_through(uint32_t four) {
+    int32_t empties = 0;
+    for (int32_t i = 0; i < 4; ++i) {
+        const uint32_t state = (four >> (2 * i)) & 3U;
+        if (state > 1) {
+            return false;
+        }
+        empties += state == 0 ? 1 : 0;
+    }
+    return empties <= 1;
+}
+
 // The reading for every view of four cells each way: two bits a cell, the
 // nearest first, forward in the low byte and backward in the high one.
 // Views that do not decide the reading hold line_undecided.

@@ -11,28 +11,6 @@
 namespace lanthor {
 namespace {
 
-// Four cells beside a cell as states for one side (a line view's half):
-// whether they hold only one side's stones but at most one empty cell, so
-// that a cell beyond them may read through them to the cell. The wall reads
-// as the other side's stone here, which only ever asks for a walk that then
-// finds nothing.
-constexpr std::array<bool, 256> make_may_run_on() {
-    std::array<bool, 256> table{};
-    for (uint32_t cells = 0; cells < table.size(); ++cells) {
-        int32_t empties = 0;
-        uint32_t kinds = 0; // bit s: a cell of state s
-        for (int32_t i = 0; i < 4; ++i) {
-            const uint32_t state = (cells >> (2 * i)) & 3U;
-            empties += state == 0 ? 1 : 0;
-            kinds |= 1U << state;
-        }
-        const uint32_t stones = kinds & ~1U;
-        table[cells] = empties <= 1 && (stones == 1U << 1 || stones == 1U << 2);
-    }
-    return table;
-}
-constexpr std::array<bool, 256> may_run_on = make_may_run_on();
-
 // Four cells beside a cell as states for one side (a line view's half),
 // the first `on_board` of them on the board, seen from the other side: the
 // two players' stones trade states, the wall beyond them stays blocking.
@@ -54,6 +32,21 @@ constexpr std::array<std::array<uint8_t, 256>, 5> make_other_side_half() {
     return table;
 }
 constexpr std::array<std::array<uint8_t, 256>, 5> other_side_half = make_other_side_half();
+
+// Four cells beside a cell as states for one side (a line view's half):
+// whether they hold only one side's stones (the view's side's or the other
+// side's) but at most one empty cell, so that a cell beyond them may read
+// through them to the cell. The wall reads as the other side's stone here,
+// which only ever asks for a walk that then finds nothing.
+constexpr std::array<bool, 256> make_may_run_on() {
+    std::array<bool, 256> table{};
+    for (uint32_t cells = 0; cells < table.size(); ++cells) {
+        table[cells] =
+            side_runs_through(cells) || side_runs_through(other_side_half[room_needed][cells]);
+    }
+    return table;
+}
+constexpr std::array<bool, 256> may_run_on = make_may_run_on();
 
 constexpr int32_t view_bits = 16;
 constexpr uint32_t half_view_bits = 8;
