@@ -49,12 +49,14 @@ int32_t differences(const stone_set& from, const stone_set& to, change_list& out
     return n;
 }
 
-stone_set common_stones(const stone_set& a, const stone_set& b) {
+// The stones of `placed` that the board holds as they are: those of the
+// path, as every other stone `placed` names was put on a cell empty on the
+// root board, and the path's cells hold the path's stones.
+stone_set stones_still_on(const stone_set& placed, const uint8_t* coded) {
     stone_set common;
-    for (int32_t i = 0; i < a.count; ++i) {
-        const placed_stone& s = a.stones[static_cast<std::size_t>(i)];
-        const placed_stone* t = b.find(s.cell);
-        if (t != nullptr && t->code == s.code) {
+    for (int32_t i = 0; i < placed.count; ++i) {
+        const placed_stone& s = placed.stones[static_cast<std::size_t>(i)];
+        if (coded[s.cell] == s.code) {
             common.stones[static_cast<std::size_t>(common.count++)] = s;
         }
     }
@@ -384,15 +386,13 @@ void coded_position::count_root_stones_near(const stone_box& stones) {
 // A leaf is scored from the snapshot it differs from least. When two leaves
 // in a row differ in one stone only (the wide node's replies, or root moves
 // whose lines below are the same), the trailing snapshot moves to what they
-// share, so the leaves after them differ from it in one stone too.
+// share, so the leaves after them differ from it in one stone too; unless
+// the leaves to come are unlikely to come back there (see
+// leaves_come_back_to), when the move would serve this leaf alone.
 int32_t coded_position::evaluate_from_snapshots(change_list& changes) {
     int32_t n = trailing_valid_ ? trailing_changes(changes) : max_changes;
-    if (std::min(path_.count, n) >= 2 && have_previous_leaf_) {
-        const stone_set shared = common_stones(previous_leaf_, path_);
-        if (path_.count - shared.count == 1) {
-            move_trailing_snapshot(shared);
-            n = trailing_changes(changes);
-        }
+    if (std::min(path_.count, n) >= 2 && have_previous_leaf_ && follow_previous_leaf()) {
+        n = trailing_changes(changes);
     }
     previous_leaf_ = path_;
     have_previous_leaf_ = true;
@@ -402,6 +402,47 @@ int32_t coded_position::evaluate_from_snapshots(change_list& changes) {
     }
     return trailing ? score_leaf(memory_.trailing_snapshot, changes, n, "trailing snapshot")
                     : score_leaf(memory_.root_snapshot, changes, n, "root snapshot");
+}
+
+// Moves the trailing snapshot to what this leaf shares with the one before
+// it, where that is one stone less and worth it; whether it moved.
+bool coded_position::follow_previous_leaf() {
+    const stone_set shared = stones_still_on(previous_leaf_, memory_.coded);
+    if (path_.count - shared.count != 1 || !leaves_come_back_to(shared)) {
+        return false;
+    }
+    move_trailing_snapshot(shared);
+    return true;
+}
+
+// Whether the leaves to come are likely to be one stone from `shared`, the
+// stones this leaf shares with the one before it, so that a snapshot there
+// pays for its move (which costs about what scoring a leaf of four changes
+// does). They are when `shared` is the path's first stones: the last node
+// tries its next candidates. Or when it is the path's last stones and the
+// reply among them is the root's first candidate: the root move did not
+// bring the reply into its block, so the next root moves leave the line
+// below them as it is. Where the reply came from the root move's block, it
+// moves on with the next root move (the root moves near the top of the
+// stones), and so does the rest of the line.
+bool coded_position::leaves_come_back_to(const stone_set& shared) const {
+    if (path_stones_from(shared, 0)) {
+        return true;
+    }
+    return path_stones_from(shared, 1) && root_candidate_count_ > 0 &&
+           shared.stones[0].cell == memory_.root_candidates[0];
+}
+
+// Whether the path's stones from `from` on are `stones`, in their order.
+bool coded_position::path_stones_from(const stone_set& stones, int32_t from) const {
+    for (int32_t i = 0; i < stones.count; ++i) {
+        const placed_stone& t = stones.stones[static_cast<std::size_t>(i)];
+        const placed_stone& s = path_.stones[static_cast<std::size_t>(from + i)];
+        if (s.cell != t.cell || s.code != t.code) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Where the board differs from the trailing snapshot's: its stones that the

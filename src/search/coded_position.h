@@ -284,6 +284,9 @@ private:
     }
     void find_root_candidates(const stone_box& stones);
     int32_t evaluate_from_snapshots(change_list& changes);
+    bool follow_previous_leaf();
+    bool leaves_come_back_to(const stone_set& shared) const;
+    bool path_stones_from(const stone_set& stones, int32_t from) const;
 
     // The leaf's score from `from`, whose position differs from the board in
     // the first n of `changes` (`snapshot` names it for the self-check).
