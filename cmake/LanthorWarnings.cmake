@@ -47,9 +47,12 @@ endif()
 # board at scope 3). What did pay is forcing inline the few calls that a hot
 # loop makes (board/wasm_inline.h), since Node.js inlines none.
 if(EMSCRIPTEN)
-    target_compile_options(lanthor_engine_flags INTERFACE -flto)
+    option(LANTHOR_WASM_SIMD "WebAssembly: use the 128-bit SIMD instructions" ON)
+    target_compile_options(lanthor_engine_flags INTERFACE -flto
+        $<$<BOOL:${LANTHOR_WASM_SIMD}>:-msimd128>)
     add_library(lanthor_wasm_link INTERFACE)
-    target_link_options(lanthor_wasm_link INTERFACE -O2 -flto)
+    target_link_options(lanthor_wasm_link INTERFACE -O2 -flto
+        $<$<BOOL:${LANTHOR_WASM_SIMD}>:-msimd128>)
 endif()
 
 # LANTHOR_SELF_CHECK: the incremental move choice checks every node's
