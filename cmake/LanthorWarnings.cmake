@@ -49,10 +49,10 @@ endif()
 if(EMSCRIPTEN)
     option(LANTHOR_WASM_SIMD "WebAssembly: use the 128-bit SIMD instructions" ON)
     target_compile_options(lanthor_engine_flags INTERFACE -flto
-        $<$<BOOL:${LANTHOR_WASM_SIMD}>:-msimd128>)
+        $<$<BOOL:${LANTHOR_WASM_SIMD}>:-msimd128> -mbulk-memory)
     add_library(lanthor_wasm_link INTERFACE)
     target_link_options(lanthor_wasm_link INTERFACE -O2 -flto
-        $<$<BOOL:${LANTHOR_WASM_SIMD}>:-msimd128>)
+        $<$<BOOL:${LANTHOR_WASM_SIMD}>:-msimd128> -mbulk-memory)
 endif()
 
 # LANTHOR_SELF_CHECK: the incremental move choice checks every node's
