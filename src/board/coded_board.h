@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "board/constants.h"
+#include "board/wasm_wide.h"
 
 namespace lanthor {
 
@@ -159,6 +160,11 @@ inline constexpr int32_t small_board = 32;
 // sixteen 32-bit lanes spill to the stack: its lanes are four 64-bit words
 // of two cells each.
 inline constexpr int32_t host_block = 256;
+#if defined(__wasm_simd128__)
+inline bool host_block_is_empty(const int32_t* cells) {
+    return wasm_cells_are_zero(cells, host_block); // board/wasm_wide.h
+}
+#else
 inline bool host_block_is_empty(const int32_t* cells) {
 #if defined(__wasm__)
     using lane = uint64_t;
@@ -182,6 +188,7 @@ inline bool host_block_is_empty(const int32_t* cells) {
     }
     return any == 0;
 }
+#endif
 
 inline bool host_cells_are_empty(const int32_t* cells, int32_t count) {
     if (count == host_block) {
