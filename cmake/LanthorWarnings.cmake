@@ -55,7 +55,12 @@ endif()
 # allocation and the draw around a move choice cost at most 5% of it, on
 # the 100 x 100 board at scope 3). What did pay is forcing inline the few
 # calls that a hot loop makes (board/wasm_inline.h), since Node.js inlines
-# none.
+# none; and keeping wasm-opt from inlining every function that has one
+# caller, whatever its size, which LLVM's link had left apart: it joined
+# the set-up, the search and parts of the leaf into one function tens of
+# thousands of instructions long, where Node.js kept few values in
+# registers (the memory's base among them reloaded from the stack). Without
+# it the move choice runs 5 to 13% faster.
 if(EMSCRIPTEN)
     option(LANTHOR_WASM_SIMD
         "WebAssembly: use the SIMD and bulk-memory instructions (OFF: the first standard's alone)" ON)
@@ -65,7 +70,8 @@ if(EMSCRIPTEN)
     endif()
     target_compile_options(lanthor_engine_flags INTERFACE -flto ${_lanthor_wasm_features})
     add_library(lanthor_wasm_link INTERFACE)
-    target_link_options(lanthor_wasm_link INTERFACE -O2 -flto ${_lanthor_wasm_features})
+    target_link_options(lanthor_wasm_link INTERFACE -O2 -flto ${_lanthor_wasm_features}
+        "SHELL:-s BINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=0")
 endif()
 
 # LANTHOR_SELF_CHECK: the incremental move choice checks every node's
