@@ -155,10 +155,10 @@ inline constexpr int32_t small_board = 32;
 // its counting every few cells. A block is a few rows of a large board:
 // joining its lanes costs about as much as reading a row, and a block with
 // a stone has each row it lies on coded, so a longer block pays more for
-// the rows around the stones than it saves on the empty rest. The WebAssembly module has no wide
-// registers (it keeps to the first standard's instructions), and there
-// sixteen 32-bit lanes spill to the stack: its lanes are four 64-bit words
-// of two cells each.
+// the rows around the stones than it saves on the empty rest. The WebAssembly module
+// with SIMD ORs four 128-bit lanes (board/wasm_wide.h); without it, it has no
+// wide registers, and there sixteen 32-bit lanes spill to the stack: its
+// lanes are four 64-bit words of two cells each.
 inline constexpr int32_t host_block = 256;
 #if defined(__wasm_simd128__)
 inline bool host_block_is_empty(const int32_t* cells) {
