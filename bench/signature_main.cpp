@@ -84,18 +84,28 @@ constexpr double speed_window = 0.01;
 constexpr double speed_budget = 0.1;
 constexpr int speed_windows_least = 3;
 
+// A window reads the clock after a quarter more calls each time, not after
+// every call: under Node.js a reading is a call out to JavaScript, a few
+// percent of a move choice on the small boards and natively far less, and
+// it would count in their ratio. A window runs past speed_window by a
+// quarter at most.
 template <typename Choose>
 double seconds_per_call_in_window(Choose& choose) {
     using clock = std::chrono::steady_clock;
     const clock::time_point start = clock::now();
     int calls = 0;
-    double elapsed = 0;
-    do {
+    int next_reading = 1;
+    for (;;) {
         choose();
-        ++calls;
-        elapsed = std::chrono::duration<double>(clock::now() - start).count();
-    } while (elapsed < speed_window);
-    return elapsed / calls;
+        if (++calls < next_reading) {
+            continue;
+        }
+        const double elapsed = std::chrono::duration<double>(clock::now() - start).count();
+        if (elapsed >= speed_window) {
+            return elapsed / calls;
+        }
+        next_reading = calls + std::max(1, calls / 4);
+    }
 }
 
 template <typename Choose>

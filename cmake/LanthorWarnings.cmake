@@ -37,19 +37,41 @@ endif()
 # faster under Node.js than from objects compiled apart (bench/wasm_speed.sh).
 # The link stays at -O2: -O3 gained nothing on top and would rename the
 # module's imports and exports, which the package and its hosts call by name.
-# The SIMD, bulk-memory, sign-extension and saturating-conversion
-# instructions gained nothing either (Node.js guards a saturating conversion
-# with the same range test as a trapping one), so the module keeps to those
-# every WebAssembly runtime has. Nor did a higher inlining threshold at the
-# link (1% at most, for 4% more code), wasm-opt's -O3 or -O4 on top, memory
-# of a fixed size, or emmalloc for dlmalloc (with either, the allocation and
-# the draw around a move choice cost at most 5% of it, on the 100 x 100
-# board at scope 3). What did pay is forcing inline the few calls that a hot
-# loop makes (board/wasm_inline.h), since Node.js inlines none.
+# The 128-bit SIMD instructions do pay (LANTHOR_WASM_SIMD): the loops the
+# native compiler makes wide (the set-up's line views, 16 columns at a time)
+# are wide in the module too, and keep their lanes in registers where
+# Node.js spilled the scalar words that stood in for them; the move choice
+# runs about a tenth faster on the whole-board scope. With them go the
+# bulk-memory instructions, so that a large copy is memory.copy in place of
+# emscripten's call out to JavaScript. Every runtime the page aims at has
+# both (Node.js 16.4, Chromium 91, Firefox 89, Safari 16.4 and later); OFF
+# builds a module of the first standard's instructions alone, bit for bit as
+# exact, for an older one. The sign-extension and saturating-conversion
+# instructions gained nothing (Node.js guards a saturating conversion with
+# the same range test as a trapping one: the fold's exact steps go round it,
+# analysis/integer_step.h). Nor did a higher inlining threshold at the link
+# (1% at most, for 4% more code), LTO at -O3, wasm-opt's -O3 or -O4 on top,
+# memory of a fixed size, or emmalloc for dlmalloc (with either, the
+# allocation and the draw around a move choice cost at most 5% of it, on
+# the 100 x 100 board at scope 3). What did pay is forcing inline the few
+# calls that a hot loop makes (board/wasm_inline.h), since Node.js inlines
+# none; and keeping wasm-opt from inlining every function that has one
+# caller, whatever its size, which LLVM's link had left apart: it joined
+# the set-up, the search and parts of the leaf into one function tens of
+# thousands of instructions long, where Node.js kept few values in
+# registers (the memory's base among them reloaded from the stack). Without
+# it the move choice runs 5 to 13% faster.
 if(EMSCRIPTEN)
-    target_compile_options(lanthor_engine_flags INTERFACE -flto)
+    option(LANTHOR_WASM_SIMD
+        "WebAssembly: use the SIMD and bulk-memory instructions (OFF: the first standard's alone)" ON)
+    set(_lanthor_wasm_features)
+    if(LANTHOR_WASM_SIMD)
+        set(_lanthor_wasm_features -msimd128 -mbulk-memory)
+    endif()
+    target_compile_options(lanthor_engine_flags INTERFACE -flto ${_lanthor_wasm_features})
     add_library(lanthor_wasm_link INTERFACE)
-    target_link_options(lanthor_wasm_link INTERFACE -O2 -flto)
+    target_link_options(lanthor_wasm_link INTERFACE -O2 -flto ${_lanthor_wasm_features}
+        "SHELL:-s BINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=0")
 endif()
 
 # LANTHOR_SELF_CHECK: the incremental move choice checks every node's

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "analysis/integer_step.h"
 #include "board/wrapping.h"
 
 namespace lanthor {
@@ -41,6 +42,13 @@ inline constexpr int32_t small_step_limit = int32_t{1} << 22;
 // 1.5 v exact, the one single-precision addition rounds the exact sum just
 // as the conversion of the double sum does, in fewer instructions.
 inline int32_t own_stone_step_small(int32_t total, int32_t value) {
+#if defined(__wasm__)
+    // All but the largest totals take the integer path there: see
+    // integer_step.h.
+    if (step_sum_is_exact(total, value)) {
+        return exact_step(total, value);
+    }
+#endif
     const float sum = static_cast<float>(total) + 1.5f * static_cast<float>(value);
     return truncate_to_int32(sum);
 }

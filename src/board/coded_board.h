@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "board/constants.h"
+#include "board/wasm_wide.h"
 
 namespace lanthor {
 
@@ -154,11 +155,16 @@ inline constexpr int32_t small_board = 32;
 // its counting every few cells. A block is a few rows of a large board:
 // joining its lanes costs about as much as reading a row, and a block with
 // a stone has each row it lies on coded, so a longer block pays more for
-// the rows around the stones than it saves on the empty rest. The WebAssembly module has no wide
-// registers (it keeps to the first standard's instructions), and there
-// sixteen 32-bit lanes spill to the stack: its lanes are four 64-bit words
-// of two cells each.
+// the rows around the stones than it saves on the empty rest. The WebAssembly module
+// with SIMD ORs four 128-bit lanes (board/wasm_wide.h); without it, it has no
+// wide registers, and there sixteen 32-bit lanes spill to the stack: its
+// lanes are four 64-bit words of two cells each.
 inline constexpr int32_t host_block = 256;
+#if defined(__wasm_simd128__)
+inline bool host_block_is_empty(const int32_t* cells) {
+    return wasm_cells_are_zero(cells, host_block); // board/wasm_wide.h
+}
+#else
 inline bool host_block_is_empty(const int32_t* cells) {
 #if defined(__wasm__)
     using lane = uint64_t;
@@ -182,6 +188,7 @@ inline bool host_block_is_empty(const int32_t* cells) {
     }
     return any == 0;
 }
+#endif
 
 inline bool host_cells_are_empty(const int32_t* cells, int32_t count) {
     if (count == host_block) {

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "analysis/board_eval.h"
+#include "analysis/integer_step.h"
 #include "lanthor_test/board_rows.h"
 #include "oracle.h"
 
@@ -91,6 +92,38 @@ TEST(OwnStoneStep, MatchesIntegerRoundingOnRandomPairs) {
         }
     }
     RecordProperty("pairs_compared", std::to_string(compared));
+}
+
+// The integer form of the step (taken by the WebAssembly module) claims the
+// sums that are exact in single precision, up to twice the sum of 2^24 in
+// magnitude, and must give the float form's result on every one of them.
+TEST(OwnStoneStep, IntegerFormMatchesWhereItClaimsTheSum) {
+    struct edge {
+        int32_t total;
+        int32_t value;
+        bool claimed;
+    };
+    for (const edge& e :
+         {edge{two_23, 0, true}, edge{-two_23, 0, true}, edge{two_23 - 2, 1, true}, // 2^23 - 0.5
+          edge{two_23 - 1, 1, false}, // 2^23 + 0.5 rounds
+          edge{-two_23 + 2, -1, true}, edge{-two_23 + 1, -1, false},
+          edge{0, (1 << 22) - 1, true}, // 1.5 * (2^22 - 1) < 2^23
+          edge{two_24, 0, false}, edge{int32_max, 0, false}, edge{int32_min, 0, false}}) {
+        EXPECT_EQ(lanthor::step_sum_is_exact(e.total, e.value), e.claimed)
+            << e.total << " + 1.5 * " << e.value;
+    }
+    std::mt19937 rng(20261225);
+    std::uniform_int_distribution<int32_t> any(int32_min, int32_max);
+    std::uniform_int_distribution<int32_t> shift(0, 31);
+    std::uniform_int_distribution<int32_t> small(-(1 << 22) + 1, (1 << 22) - 1);
+    for (int i = 0; i < 400000; ++i) {
+        const int32_t total = any(rng) >> shift(rng);
+        const int32_t value = small(rng) >> (shift(rng) % 23);
+        if (lanthor::step_sum_is_exact(total, value)) {
+            ASSERT_EQ(lanthor::exact_step(total, value), oracle::add_one_and_a_half(total, value))
+                << total << " + 1.5 * " << value;
+        }
+    }
 }
 
 TEST(BoardScore, EmptyBoardIsZero) {

@@ -217,6 +217,36 @@ describe('rootScores', () => {
         assert.ok([...tied].every((i) => Math.abs((i % 15) - 7) <= 2 && Math.abs(Math.floor(i / 15) - 7) <= 2));
     });
 
+    test('a lone stone anywhere on a large board is found, whichever block and lane it lies in', () => {
+        // The module scans a large host board in blocks of 256 cells, 16 at a
+        // time: every offset of one block, and the board's last cells, which
+        // fill no whole block (70 x 70 is 19 blocks and 36 cells).
+        const size = 70;
+        const stones = [];
+        for (let i = 0; i < 256; ++i) {
+            stones.push(10 * 256 + i);
+        }
+        for (let i = size * size - 40; i < size * size; ++i) {
+            stones.push(i);
+        }
+        for (const stone of stones) {
+            const board = new Int32Array(size * size);
+            board[stone] = 1;
+            const sx = stone % size;
+            const sy = Math.floor(stone / size);
+            const expected = [];
+            for (let i = 0; i < board.length; ++i) {
+                const near = Math.abs((i % size) - sx) <= 2 && Math.abs(Math.floor(i / size) - sy) <= 2;
+                if (near && i !== stone) {
+                    expected.push(i);
+                }
+            }
+            const scores = engine.rootScores(board, size, { scope: 3, player: 2 });
+            const scored = [...scores.keys()].filter((i) => scores[i] !== SCORE_MIN);
+            assert.deepEqual(scored, expected, `stone at ${sx}, ${sy}`);
+        }
+    });
+
     test('an empty or a full board has nothing to weigh', () => {
         const empty = engine.rootScores(new Int32Array(81), 9, { player: 1 });
         assert.ok(empty.every((v) => v === SCORE_MIN));
