@@ -97,6 +97,23 @@ uint32_t quiet_steps(int32_t size, int32_t y, int32_t x0, int32_t x1) {
     return static_cast<uint32_t>(-int64_t{empty_threat_weight} * centre_bonus_weight * units);
 }
 
+// quiet_steps over the whole of row y. A threatened quiet cell lies less
+// than h columns from column h (its bonus needs h^2 - (x - h)^2 above the
+// threshold, which is positive), so the row's stretch of them needs no
+// clipping to the board: its steps are the sum over -reach..reach.
+uint32_t quiet_row_steps(int32_t size, int32_t y) {
+    const int64_t h = size / 2;
+    const int64_t row = h * h - (y - h) * (y - h);
+    constexpr int64_t least = empty_threat_threshold / centre_bonus_weight + 1;
+    static_assert(least >= 1);
+    if (row < least) {
+        return 0;
+    }
+    const int64_t reach = square_root_down(row - least);
+    const int64_t units = (2 * reach + 1) * row - 2 * squares_between(1, reach);
+    return static_cast<uint32_t>(-int64_t{empty_threat_weight} * centre_bonus_weight * units);
+}
+
 // Whether the snapshot keeps every window cell one by one.
 bool keeps_every_cell(const eval_frame& frame, const eval_snapshot& snap) {
     const view_box& r = snap.reached;
@@ -114,13 +131,13 @@ void sum_reached(const eval_frame& frame, eval_snapshot& snap) {
     snap.sums[0] = 0;
     if (r.x0 > r.x1) {
         for (int32_t y = 0; y < size; ++y) {
-            run += quiet_steps(size, y, 0, edge);
+            run += quiet_row_steps(size, y);
         }
         snap.sums[frame.window_size] = run;
         return;
     }
     for (int32_t y = 0; y < r.y0; ++y) {
-        run += quiet_steps(size, y, 0, edge);
+        run += quiet_row_steps(size, y);
     }
     run += quiet_steps(size, r.y0, 0, r.x0 - 1);
     for (int32_t y = r.y0; y <= r.y1; ++y) {
@@ -134,7 +151,7 @@ void sum_reached(const eval_frame& frame, eval_snapshot& snap) {
         run += y < r.y1 ? quiet_steps(size, y + 1, 0, r.x0 - 1) : 0;
     }
     for (int32_t y = r.y1 + 1; y < size; ++y) {
-        run += quiet_steps(size, y, 0, edge);
+        run += quiet_row_steps(size, y);
     }
     snap.sums[frame.window_size] = run;
 }
@@ -305,7 +322,8 @@ void take_views(const uint8_t* coded, const eval_frame& frame, const view_box& n
     // A side at the board's edge needs no margin: past it lies the wall.
     snap.safe = {v.x0 == 0 ? 0 : v.x0 + room_needed, v.x1 == edge ? edge : v.x1 - room_needed,
                  v.y0 == 0 ? 0 : v.y0 + room_needed, v.y1 == edge ? edge : v.y1 - room_needed};
-    fill_line_views(coded, frame.layout, frame.player, v, snap.views);
+    // Every stone is near itself.
+    fill_line_views(coded, frame.layout, frame.player, v, snap.views, near_box);
 }
 
 // The field of one cell's view (two bits) that a cell k steps along

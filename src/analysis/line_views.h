@@ -20,8 +20,22 @@ namespace lanthor {
 // code_second: the player's own stones read as the player, empty cells and
 // the opponent's stones as the opponent), and 0 for a cell of another
 // value. `coded` is read up to room_needed cells beyond the box, which the
-// wall allows.
+// wall allows; views[] of cells up to room_needed beyond the box (board or
+// wall) may be written too, with values no reader may rely on. `stones`, a
+// box that holds every stone within room_needed of `box`, narrows the
+// search for them.
 void fill_line_views(const uint8_t* coded, const coded_layout& layout, uint8_t player,
-                     const view_box& box, uint64_t* views);
+                     const view_box& box, uint64_t* views, const view_box& stones = every_cell);
+
+// The two ways fill_line_views chooses between, as it does, for the tests:
+// from the stones, each added to the views of the cells that read it (a
+// view that reads no stone holds only the wall's part), which costs by the
+// stones; and by stretches of columns, every field read from the rows
+// around, which costs by the cells.
+void fill_line_views_from_stones(const uint8_t* coded, const coded_layout& layout, uint8_t player,
+                                 const view_box& box, uint64_t* views,
+                                 const view_box& stones = every_cell);
+void fill_line_views_by_stretches(const uint8_t* coded, const coded_layout& layout, uint8_t player,
+                                  const view_box& box, uint64_t* views);
 
 } // namespace lanthor

@@ -144,6 +144,77 @@ inline int32_t stones_in(const uint8_t* out, int32_t count) {
     return stones;
 }
 
+// Calls f(c) for every stone (a board cell of code_first, code_second or
+// code_other) among `width` cells of each of `rows` coded rows, the first
+// from coded cell `first`, in index order. Most of a board is empty: its
+// cells are read eight a word, and each stone's byte gives one bit to
+// count to. The wall's code has neither of the two low bits, so the wall's
+// cells are passed over too; the word read from a row's last cells may
+// reach up to seven cells past them, which for cells of a board row is the
+// wall beside it or the next row.
+template <typename F>
+void for_each_stone(const uint8_t* coded, int32_t first, int32_t width, int32_t rows,
+                    int32_t stride, F&& f) {
+    static_assert(code_empty == 0 && ((code_first | code_second | code_other) & ~3U) == 0 &&
+                  (code_wall & 3U) == 0);
+    if (width <= 0) {
+        return;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t low_bits = 0x0101010101010101U;
+        const int32_t last = 8 * ((width - 1) / 8); // the row's last word
+        const uint64_t last_bits = low_bits >> (8 * (last + 8 - width));
+        for (int32_t row = first; row < first + rows * stride; row += stride) {
+            for (int32_t x = 0; x <= last; x += 8) {
+                uint64_t word = 0;
+                std::memcpy(&word, coded + row + x, sizeof word);
+                uint64_t stones = (word | word >> 1U) & (x < last ? low_bits : last_bits);
+                for (; stones != 0; stones &= stones - 1U) {
+                    f(row + x + std::countr_zero(stones) / 8);
+                }
+            }
+        }
+    } else {
+        for (int32_t row = first; row < first + rows * stride; row += stride) {
+            for (int32_t c = row; c < row + width; ++c) {
+                if (coded[c] != code_empty && coded[c] != code_wall) {
+                    f(c);
+                }
+            }
+        }
+    }
+}
+
+// As for_each_stone, for cells that stones may crowd (a small board's):
+// each word with a stone is read a cell at a time, which costs less than
+// finding its stones one by one where it holds several. Reads only the
+// cells given.
+template <typename F>
+void for_each_stone_of_crowd(const uint8_t* coded, int32_t first, int32_t width, int32_t rows,
+                             int32_t stride, F&& f) {
+    static_assert(code_empty == 0);
+    for (int32_t row = first; row < first + rows * stride; row += stride) {
+        const int32_t end = row + width;
+        int32_t c = row;
+        for (; c + 8 <= end; c += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, coded + c, sizeof word);
+            if (word != 0) {
+                for (int32_t k = c; k < c + 8; ++k) {
+                    if (coded[k] != code_empty) {
+                        f(k);
+                    }
+                }
+            }
+        }
+        for (; c < end; ++c) {
+            if (coded[c] != code_empty) {
+                f(c);
+            }
+        }
+    }
+}
+
 // Boards up to this edge are given whole as their stones' box: finding a
 // tighter one would cost more than it saves.
 inline constexpr int32_t small_board = 32;

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "analysis/board_eval.h"
@@ -357,16 +358,44 @@ TEST(LineViews, AreTheLineViewsOfEachCell) {
         const int32_t y1 = rng() % 3 == 0 ? std::min(size - 1, y0 + span - 1)
                                           : std::min(size - 1, y0 + pick(span));
         const auto player = static_cast<uint8_t>(1 + rng() % 2);
+        // The tight box of the stones, as a caller may know it.
+        lanthor::view_box stones{size, -1, size, -1};
+        for (int32_t i = 0; i < size * size; ++i) {
+            if (board[static_cast<std::size_t>(i)] != 0) {
+                stones = {std::min(stones.x0, i % size), std::max(stones.x1, i % size),
+                          std::min(stones.y0, i / size), std::max(stones.y1, i / size)};
+            }
+        }
+        using fill = void (*)(const uint8_t*, const lanthor::coded_layout&, uint8_t,
+                              const lanthor::view_box&, uint64_t*, const lanthor::view_box&);
+        const std::tuple<const char*, fill, lanthor::view_box> ways[] = {
+            {"chosen", lanthor::fill_line_views, lanthor::every_cell},
+            {"chosen, stones given", lanthor::fill_line_views, stones},
+            {"from stones", lanthor::fill_line_views_from_stones, lanthor::every_cell},
+            {"from stones, stones given", lanthor::fill_line_views_from_stones, stones}};
+        for (const auto& [way, fill_views, stones_box] : ways) {
+            std::vector<uint64_t> views(coded.size(), ~uint64_t{0});
+            fill_views(coded.data(), layout, player, {x0, x1, y0, y1}, views.data(), stones_box);
+            for (int32_t y = y0; y <= y1; ++y) {
+                for (int32_t x = x0; x <= x1; ++x) {
+                    const int32_t cell = layout.at(x, y);
+                    ASSERT_EQ(views[static_cast<std::size_t>(cell)],
+                              views_by_line(coded, layout, player, cell))
+                        << way << ": size " << size << " box [" << x0 << ", " << x1 << "] x [" << y0
+                        << ", " << y1 << "] cell (" << x << ", " << y << ") player " << int{player};
+                    ++compared;
+                }
+            }
+        }
         std::vector<uint64_t> views(coded.size(), ~uint64_t{0});
-        lanthor::fill_line_views(coded.data(), layout, player, {x0, x1, y0, y1}, views.data());
+        lanthor::fill_line_views_by_stretches(coded.data(), layout, player, {x0, x1, y0, y1},
+                                              views.data());
         for (int32_t y = y0; y <= y1; ++y) {
             for (int32_t x = x0; x <= x1; ++x) {
                 const int32_t cell = layout.at(x, y);
                 ASSERT_EQ(views[static_cast<std::size_t>(cell)],
                           views_by_line(coded, layout, player, cell))
-                    << "size " << size << " box [" << x0 << ", " << x1 << "] x [" << y0 << ", "
-                    << y1 << "] cell (" << x << ", " << y << ") player " << int{player};
-                ++compared;
+                    << "by stretches: size " << size << " cell (" << x << ", " << y << ")";
             }
         }
     }
