@@ -4,9 +4,10 @@
 // views of each (line_view, direction d in bits 16d to 16d + 15), so that a
 // leaf one stone away reads a line cell's view with one field changed
 // instead of eight cells. Taking them cell by cell and line by line costs
-// as much as the leaves save; so the box is read row by row, a stretch of
-// columns at a time, and every field of every view comes out of straight
-// loops over small arrays that the compiler makes wide.
+// as much as the leaves save. But most of those cells read few stones, or
+// none: so every view starts as what the wall alone makes it (nothing, away
+// from the board's edges), and each stone puts its state into the 32 views
+// that read it, which costs by the stones rather than by the cells.
 #pragma once
 
 #include <cstdint>
@@ -26,16 +27,5 @@ namespace lanthor {
 // search for them.
 void fill_line_views(const uint8_t* coded, const coded_layout& layout, uint8_t player,
                      const view_box& box, uint64_t* views, const view_box& stones = every_cell);
-
-// The two ways fill_line_views chooses between, as it does, for the tests:
-// from the stones, each added to the views of the cells that read it (a
-// view that reads no stone holds only the wall's part), which costs by the
-// stones; and by stretches of columns, every field read from the rows
-// around, which costs by the cells.
-void fill_line_views_from_stones(const uint8_t* coded, const coded_layout& layout, uint8_t player,
-                                 const view_box& box, uint64_t* views,
-                                 const view_box& stones = every_cell);
-void fill_line_views_by_stretches(const uint8_t* coded, const coded_layout& layout, uint8_t player,
-                                  const view_box& box, uint64_t* views);
 
 } // namespace lanthor

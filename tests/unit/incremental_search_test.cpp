@@ -335,7 +335,8 @@ uint64_t views_by_line(const std::vector<uint8_t>& coded, const lanthor::coded_l
 
 // The views of a box taken in one pass, against each line read alone: on
 // boards of 1 to 1024 cells a side, boxes at every edge and corner, of one
-// cell up to the whole board and wider than one pass of columns.
+// cell up to the whole board, with the stones looked for anywhere and in
+// their box.
 TEST(LineViews, AreTheLineViewsOfEachCell) {
     int64_t compared = 0;
     for (int n = 0; n < 300; ++n) {
@@ -366,16 +367,12 @@ TEST(LineViews, AreTheLineViewsOfEachCell) {
                           std::min(stones.y0, i / size), std::max(stones.y1, i / size)};
             }
         }
-        using fill = void (*)(const uint8_t*, const lanthor::coded_layout&, uint8_t,
-                              const lanthor::view_box&, uint64_t*, const lanthor::view_box&);
-        const std::tuple<const char*, fill, lanthor::view_box> ways[] = {
-            {"chosen", lanthor::fill_line_views, lanthor::every_cell},
-            {"chosen, stones given", lanthor::fill_line_views, stones},
-            {"from stones", lanthor::fill_line_views_from_stones, lanthor::every_cell},
-            {"from stones, stones given", lanthor::fill_line_views_from_stones, stones}};
-        for (const auto& [way, fill_views, stones_box] : ways) {
+        const std::pair<const char*, lanthor::view_box> ways[] = {
+            {"stones anywhere", lanthor::every_cell}, {"stones in their box", stones}};
+        for (const auto& [way, stones_box] : ways) {
             std::vector<uint64_t> views(coded.size(), ~uint64_t{0});
-            fill_views(coded.data(), layout, player, {x0, x1, y0, y1}, views.data(), stones_box);
+            lanthor::fill_line_views(coded.data(), layout, player, {x0, x1, y0, y1}, views.data(),
+                                     stones_box);
             for (int32_t y = y0; y <= y1; ++y) {
                 for (int32_t x = x0; x <= x1; ++x) {
                     const int32_t cell = layout.at(x, y);
@@ -385,17 +382,6 @@ TEST(LineViews, AreTheLineViewsOfEachCell) {
                         << ", " << y1 << "] cell (" << x << ", " << y << ") player " << int{player};
                     ++compared;
                 }
-            }
-        }
-        std::vector<uint64_t> views(coded.size(), ~uint64_t{0});
-        lanthor::fill_line_views_by_stretches(coded.data(), layout, player, {x0, x1, y0, y1},
-                                              views.data());
-        for (int32_t y = y0; y <= y1; ++y) {
-            for (int32_t x = x0; x <= x1; ++x) {
-                const int32_t cell = layout.at(x, y);
-                ASSERT_EQ(views[static_cast<std::size_t>(cell)],
-                          views_by_line(coded, layout, player, cell))
-                    << "by stretches: size " << size << " cell (" << x << ", " << y << ")";
             }
         }
     }
