@@ -291,14 +291,23 @@ uint64_t views_of(const uint8_t* coded, int32_t cell, const coded_layout& layout
 // The four line readings of `cell` for `side` from its views.
 line_pack lines_of_views(const uint8_t* coded, int32_t cell, const coded_layout& layout,
                          uint8_t side, uint64_t views) {
-    const std::array<int32_t, 4> steps = layout.steps();
     line_pack pack = 0;
+    for (uint32_t d = 0; d < 4; ++d) {
+        pack |= line_pack{line_readings[static_cast<uint32_t>(views >> (16 * d)) & 0xffffU]}
+                << (8 * d);
+    }
+    // No reading has line_undecided's bit: one test passes the cells whose
+    // every line the table decides, and the rare other line is scanned.
+    static_assert((line_reading_mask & line_undecided) == 0);
+    constexpr line_pack undecided_lines = line_pack{line_undecided} * 0x01010101U;
+    if ((pack & undecided_lines) == 0) {
+        return pack;
+    }
+    const std::array<int32_t, 4> steps = layout.steps();
     for (std::size_t d = 0; d < steps.size(); ++d) {
-        line_byte line = line_readings[static_cast<uint32_t>(views >> (16 * d)) & 0xffffU];
-        if (line == line_undecided) {
-            line = scan_line(coded, cell, steps[d], side);
+        if (static_cast<line_byte>(pack >> (8 * d)) == line_undecided) {
+            pack = with_line(pack, static_cast<int32_t>(d), scan_line(coded, cell, steps[d], side));
         }
-        pack |= line_pack{line} << (8 * d);
     }
     return pack;
 }
@@ -426,40 +435,66 @@ int32_t quiet_step(int32_t bonus) {
                : 0;
 }
 
+// The arrays a snapshot is taken into and what of the frame that needs, in
+// locals: a store to one of the arrays could otherwise be to the snapshot's
+// or the frame's own fields, which would then be read again after each.
+struct snapshot_writer {
+    line_pack* packs;
+    int32_t* scores;
+    int32_t* steps;
+    int32_t* own;
+    int32_t own_count;
+    const uint64_t* views;
+    const int32_t* bonus;
+    uint8_t player;
+    uint8_t opponent;
+
+    snapshot_writer(const eval_frame& frame, const eval_snapshot& snap)
+        : packs(snap.packs), scores(snap.scores), steps(snap.steps), own(snap.own),
+          own_count(snap.own_count), views(snap.views), bonus(frame.bonus), player(frame.player),
+          opponent(frame.opponent) {}
+};
+
 // The snapshot's entries for window cell `cell` at place `k`, one with a
 // stone in its 5 x 5 block; its readings from its views where `from_views`.
-[[gnu::always_inline]] inline void take_near_cell(const uint8_t* coded, const eval_frame& frame,
-                                                  eval_snapshot& snap, int32_t k, int32_t cell,
-                                                  bool from_views) {
+template <bool from_views>
+[[gnu::always_inline]] inline void take_near_cell(const uint8_t* coded, const coded_layout& layout,
+                                                  snapshot_writer& w, int32_t k, int32_t cell) {
     const uint8_t code = coded[cell];
-    const uint8_t side = side_of(code, frame);
+    const uint8_t side = code == w.player                             ? w.player
+                         : (code == w.opponent || code == code_empty) ? w.opponent
+                                                                      : no_side;
+    int32_t score = 0;
     line_pack pack = 0;
     if (side != no_side) {
         // Where the views are kept, every cell near a stone has them.
-        pack = from_views ? lines_of_views(coded, cell, frame.layout, side, snap.views[cell])
-                          : read_lines(coded, cell, frame.layout, side);
+        if constexpr (from_views) {
+            pack = lines_of_views(coded, cell, layout, side, w.views[cell]);
+        } else {
+            pack = read_lines(coded, cell, layout, side);
+        }
+        score = point_score(pack, side, w.bonus[cell]);
     }
-    const int32_t score = score_of(pack, side, frame, cell);
-    snap.packs[cell] = pack;
-    snap.scores[cell] = score;
-    snap.steps[k] = 0;
-    if (code == frame.player) {
-        snap.own[snap.own_count++] = cell;
+    w.packs[cell] = pack;
+    w.scores[cell] = score;
+    if (code == w.player) {
+        w.steps[k] = 0;
+        w.own[w.own_count++] = cell;
     } else {
-        snap.steps[k] = integer_step(code, score, frame.opponent);
+        w.steps[k] = integer_step(code, score, w.opponent);
     }
 }
 
 // Columns x0 to x1 of row y of a whole-board window, every cell a quiet one
 // (empty, with no stone in its 5 x 5 block): a straight loop the compiler
 // makes wide.
-void take_quiet_run(const eval_frame& frame, eval_snapshot& snap, int32_t y, int32_t x0,
+void take_quiet_run(const coded_layout& layout, snapshot_writer& w, int32_t y, int32_t x0,
                     int32_t x1) {
-    const int32_t cell0 = frame.layout.at(0, y);
-    line_pack* packs = snap.packs + cell0;
-    int32_t* scores = snap.scores + cell0;
-    int32_t* steps = snap.steps + y * frame.layout.size;
-    const int32_t* bonus = frame.bonus + cell0;
+    const int32_t cell0 = layout.at(0, y);
+    line_pack* packs = w.packs + cell0;
+    int32_t* scores = w.scores + cell0;
+    int32_t* steps = w.steps + y * layout.size;
+    const int32_t* bonus = w.bonus + cell0;
     for (int32_t x = x0; x <= x1; ++x) {
         packs[x] = 0;
         scores[x] = bonus[x];
@@ -469,29 +504,29 @@ void take_quiet_run(const eval_frame& frame, eval_snapshot& snap, int32_t y, int
 
 // Columns x0 to x1 of row y of a whole-board window; the cells near a stone
 // lie in `near_box`, and outside it the row is quiet.
-void take_row(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
-              eval_snapshot& snap, int32_t y, int32_t x0, int32_t x1, const view_box& near_box,
-              bool from_views) {
+template <bool from_views>
+void take_row(const uint8_t* coded, const uint8_t* near, const coded_layout& layout,
+              snapshot_writer& w, int32_t y, int32_t x0, int32_t x1, const view_box& near_box) {
     if (y < near_box.y0 || y > near_box.y1) {
-        take_quiet_run(frame, snap, y, x0, x1);
+        take_quiet_run(layout, w, y, x0, x1);
         return;
     }
     const int32_t from = std::max(x0, near_box.x0);
     const int32_t to = std::min(x1, near_box.x1);
-    take_quiet_run(frame, snap, y, x0, from - 1);
-    const int32_t cell0 = frame.layout.at(0, y);
-    const int32_t place0 = y * frame.layout.size;
+    take_quiet_run(layout, w, y, x0, from - 1);
+    const int32_t cell0 = layout.at(0, y);
+    const int32_t place0 = y * layout.size;
     for (int32_t x = from; x <= to; ++x) {
         const int32_t cell = cell0 + x;
         if (near[cell] != 0) {
-            take_near_cell(coded, frame, snap, place0 + x, cell, from_views);
+            take_near_cell<from_views>(coded, layout, w, place0 + x, cell);
         } else {
-            snap.packs[cell] = 0;
-            snap.scores[cell] = frame.bonus[cell];
-            snap.steps[place0 + x] = quiet_step(frame.bonus[cell]);
+            w.packs[cell] = 0;
+            w.scores[cell] = w.bonus[cell];
+            w.steps[place0 + x] = quiet_step(w.bonus[cell]);
         }
     }
-    take_quiet_run(frame, snap, y, to + 1, x1);
+    take_quiet_run(layout, w, y, to + 1, x1);
 }
 
 view_box clipped(const view_box& b, int32_t size) {
@@ -513,16 +548,19 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
     snap.safe = {0, -1, 0, -1};
     const view_box& r = snap.reached;
     if (!whole_board(frame)) {
+        const coded_layout layout = frame.layout;
+        snapshot_writer w(frame, snap);
         for (int32_t k = 0; k < frame.window_size; ++k) {
             const int32_t cell = frame.window_cells[k];
             if (near[cell] != 0) {
-                take_near_cell(coded, frame, snap, k, cell, false);
+                take_near_cell<false>(coded, layout, w, k, cell);
             } else {
-                snap.packs[cell] = 0;
-                snap.scores[cell] = frame.bonus[cell];
-                snap.steps[k] = quiet_step(frame.bonus[cell]);
+                w.packs[cell] = 0;
+                w.scores[cell] = w.bonus[cell];
+                w.steps[k] = quiet_step(w.bonus[cell]);
             }
         }
+        snap.own_count = w.own_count;
         sum_every_cell(frame, snap);
         finish_snapshot(frame, snap);
         return;
@@ -533,9 +571,16 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
         take_views(coded, frame, seen.box, seen.candidates, snap);
     }
     const bool from_views = snap.viewed.x0 <= snap.viewed.x1;
+    const coded_layout layout = frame.layout;
+    snapshot_writer w(frame, snap);
     for (int32_t y = r.y0; y <= r.y1; ++y) {
-        take_row(coded, near, frame, snap, y, r.x0, r.x1, seen.box, from_views);
+        if (from_views) {
+            take_row<true>(coded, near, layout, w, y, r.x0, r.x1, seen.box);
+        } else {
+            take_row<false>(coded, near, layout, w, y, r.x0, r.x1, seen.box);
+        }
     }
+    snap.own_count = w.own_count;
     if (keeps_every_cell(frame, snap)) {
         sum_every_cell(frame, snap);
     } else {

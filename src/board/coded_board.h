@@ -108,17 +108,27 @@ constexpr uint8_t code_of(int32_t value) {
     return static_cast<uint8_t>(v < code_other ? v : code_other);
 }
 
-// Sets `count` values from `first` to `value`, one coded row at a time: a
-// short block store is a few wide stores, where one long one becomes a
-// string store of a step a byte.
+// Sets `count` values from `first` to `value`, 64 bytes at a time, the last
+// 64 ending at the end: a copy of a fixed length is a few wide stores made
+// inline, where one long store becomes a string store of a step a byte
+// (which a loop of stores may be turned into) and a store of a length known
+// only when it runs a call.
 template <typename T>
-void fill_by_rows(T* first, int32_t count, T value, const coded_layout& layout) {
-    for (int32_t from = 0; from < count; from += layout.stride) {
-        const int32_t n = count - from < layout.stride ? count - from : layout.stride;
-        for (int32_t i = 0; i < n; ++i) {
-            first[from + i] = value;
+void fill_in_blocks(T* first, int32_t count, T value) {
+    constexpr auto block = static_cast<int32_t>(64 / sizeof(T));
+    std::array<T, static_cast<std::size_t>(block)> values{};
+    values.fill(value);
+    if (count < block) {
+        for (int32_t i = 0; i < count; ++i) {
+            first[i] = value;
         }
+        return;
     }
+    for (int32_t from = 0; from + block < count; from += block) {
+        std::memcpy(first + from, values.data(), sizeof values);
+    }
+    // The last block ends at the end, over values already set.
+    std::memcpy(first + count - block, values.data(), sizeof values);
 }
 
 // A box of board cells, [x0, x1] x [y0, y1], that holds every non-empty

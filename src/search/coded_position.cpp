@@ -301,10 +301,15 @@ inline void coded_position::clear_near(const stone_box& stones) {
         end = layout_.at(-wall_width,
                          std::min(stones.y1 + change_reach, layout_.size + wall_width - 1) + 1);
     }
-    for (; cleared + block <= end; cleared += block) {
+    // The last block ends at the end, over cells cleared already: every
+    // coded board is at least a block long, and so are the rows of a large
+    // one within change_reach of a stone.
+    static_assert(make_layout(1).cells >= block &&
+                  (change_reach + 1) * make_layout(small_board + 1).stride >= block);
+    for (; cleared + block < end; cleared += block) {
         std::memset(memory_.near + cleared, 0, block);
     }
-    std::memset(memory_.near + cleared, 0, static_cast<std::size_t>(end - cleared));
+    std::memset(memory_.near + end - block, 0, block);
 }
 
 // The near counts of the root board, and its candidates in index order:
@@ -462,7 +467,7 @@ void coded_position::clear_rows(uint8_t* map, const view_box& box) const {
     const int32_t first = layout_.at(box.x0, box.y0);
     const int32_t last = layout_.at(box.x1, box.y1);
     if (box.x0 == 0 && box.x1 == layout_.size - 1) {
-        fill_by_rows(map + first, last - first + 1, code_empty, layout_);
+        fill_in_blocks(map + first, last - first + 1, code_empty);
         return;
     }
     const auto width = static_cast<std::size_t>(box.x1 - box.x0 + 1);
