@@ -329,24 +329,73 @@ inline void wall_after_row(uint8_t* out, int32_t size) {
     std::memcpy(out + size, &wall, sizeof wall);
 }
 
+// The host's cells from `x` on of a row ending at `end` are read sixteen at a
+// time, ORed in a few wide instructions, to the first block with a stone.
+inline constexpr int32_t host_run = 16;
+inline bool host_run_is_empty(const int32_t* cells) {
+    uint32_t any = 0;
+    for (int32_t i = 0; i < host_run; ++i) {
+        any |= static_cast<uint32_t>(cells[i]);
+    }
+    return any == 0;
+}
+
+// The first non-empty cell of row[x, end), or end where there is none.
+inline int32_t first_host_stone(const int32_t* row, int32_t x, int32_t end) {
+    while (x + host_run <= end && host_run_is_empty(row + x)) {
+        x += host_run;
+    }
+    while (x < end && row[x] == 0) {
+        ++x;
+    }
+    return x;
+}
+
+// The last non-empty cell of row[begin, end), where row[begin] is one.
+inline int32_t last_host_stone(const int32_t* row, int32_t begin, int32_t end) {
+    while (end - host_run > begin && host_run_is_empty(row + end - host_run)) {
+        end -= host_run;
+    }
+    while (row[end - 1] == 0) {
+        --end;
+    }
+    return end - 1;
+}
+
 // Codes host row y of a board larger than small_board, walled in, and
-// widens `box` to its stones.
+// widens `box` to its stones. Unless the row starts with a stone, only the
+// stretch from its first stone to its last is coded cell by cell, and the
+// empty rest cleared. (A block of the host's board that holds a stone may
+// end in this row or start in it without one.)
 inline void encode_stone_row(const int32_t* board, const coded_layout& layout, int32_t y,
                              uint8_t* coded, stone_box& box) {
     const int32_t size = layout.size;
     const int32_t* row = board + static_cast<std::ptrdiff_t>(y) * size;
     uint8_t* out = coded + layout.at(0, y);
     wall_after_row(out, size);
-    for (int32_t x = 0; x < size; ++x) {
-        out[x] = code_of(row[x]);
+    int32_t first = 0;
+    int32_t last = size - 1;
+    if (!host_run_is_empty(row)) {
+        // A row of a crowded board has a stone among its first cells: it is
+        // coded whole, and its ends found on the codes.
+        for (int32_t x = 0; x < size; ++x) {
+            out[x] = code_of(row[x]);
+        }
+        first = first_stone(out, size);
+        last = last_stone(out, size);
+    } else {
+        first = first_host_stone(row, host_run, size);
+        if (first == size) {
+            std::memset(out, code_empty, static_cast<std::size_t>(size));
+            return;
+        }
+        last = last_host_stone(row, first, size);
+        std::memset(out, code_empty, static_cast<std::size_t>(first));
+        std::memset(out + last + 1, code_empty, static_cast<std::size_t>(size - 1 - last));
+        for (int32_t x = first; x <= last; ++x) {
+            out[x] = code_of(row[x]);
+        }
     }
-    // A block of the host's board that holds a stone may end in this row
-    // or start in it without one: then the walls stop both scans.
-    const int32_t first = first_stone(out, size);
-    if (first == size) {
-        return;
-    }
-    const int32_t last = last_stone(out, size);
     box = {first < box.x0 ? first : box.x0, last > box.x1 ? last : box.x1, box.y0 < y ? box.y0 : y,
            y, box.stones + stones_in(out + first, last - first + 1)};
 }
