@@ -73,44 +73,47 @@ static_assert(int64_t{centre_bonus_weight} * 2 * (max_coded_size / 2) * (max_cod
 static_assert(empty_threat_threshold >= 0 && centre_bonus_weight > 0,
               "a threatened quiet cell is one near enough to the centre");
 
-// The integer steps of the quiet cells x0 to x1 of row y, added up with
-// wrapping: each is worth its centre bonus 5 (h^2 - (x - h)^2 - (y - h)^2)
-// to the opponent and steps by minus twice that where it is above the
-// threshold, which it is on one stretch of the row around x = h (the bonus
-// falls away from h on both sides). In 64 bits, exactly, and reduced to
+// The integer steps of quiet cells of row y, added up with wrapping: each
+// is worth its centre bonus 5 (h^2 - (x - h)^2 - (y - h)^2) to the opponent
+// and steps by minus twice that where it is above the threshold, which it
+// is on one stretch of the row around x = h (the bonus falls away from h on
+// both sides). That stretch lies less than h columns from column h (its
+// bonus needs h^2 - (x - h)^2 above the threshold, which is positive), so
+// it needs no clipping to the board. In 64 bits, exactly, and reduced to
 // 32 at the end, as adding up the wrapped steps one by one would give.
-uint32_t quiet_steps(int32_t size, int32_t y, int32_t x0, int32_t x1) {
+struct quiet_row {
+    int64_t h;
+    int64_t row;   // h^2 - (y - h)^2
+    int64_t reach; // the threatened stretch is h - reach to h + reach; -1: none
+};
+
+quiet_row quiet_row_of(int32_t size, int32_t y) {
     const int64_t h = size / 2;
     const int64_t row = h * h - (y - h) * (y - h);
     // bonus > threshold just when row - (x - h)^2 is at least this.
     constexpr int64_t least = empty_threat_threshold / centre_bonus_weight + 1;
-    if (row < least || x0 > x1) {
-        return 0;
-    }
-    const int64_t reach = square_root_down(row - least);
-    const int64_t lo = std::max<int64_t>(x0, h - reach);
-    const int64_t hi = std::min<int64_t>(x1, h + reach);
+    static_assert(least >= 1);
+    return {h, row, row < least ? -1 : square_root_down(row - least)};
+}
+
+// The steps of columns x0 to x1 of the row.
+uint32_t quiet_steps(const quiet_row& q, int64_t x0, int64_t x1) {
+    const int64_t lo = std::max(x0, q.h - q.reach);
+    const int64_t hi = std::min(x1, q.h + q.reach);
     if (lo > hi) {
         return 0;
     }
-    const int64_t units = (hi - lo + 1) * row - squares_between(lo - h, hi - h);
+    const int64_t units = (hi - lo + 1) * q.row - squares_between(lo - q.h, hi - q.h);
     return static_cast<uint32_t>(-int64_t{empty_threat_weight} * centre_bonus_weight * units);
 }
 
-// quiet_steps over the whole of row y. A threatened quiet cell lies less
-// than h columns from column h (its bonus needs h^2 - (x - h)^2 above the
-// threshold, which is positive), so the row's stretch of them needs no
-// clipping to the board: its steps are the sum over -reach..reach.
+// The steps of the whole of row y.
 uint32_t quiet_row_steps(int32_t size, int32_t y) {
-    const int64_t h = size / 2;
-    const int64_t row = h * h - (y - h) * (y - h);
-    constexpr int64_t least = empty_threat_threshold / centre_bonus_weight + 1;
-    static_assert(least >= 1);
-    if (row < least) {
+    const quiet_row q = quiet_row_of(size, y);
+    if (q.reach < 0) {
         return 0;
     }
-    const int64_t reach = square_root_down(row - least);
-    const int64_t units = (2 * reach + 1) * row - 2 * squares_between(1, reach);
+    const int64_t units = (2 * q.reach + 1) * q.row - 2 * squares_between(1, q.reach);
     return static_cast<uint32_t>(-int64_t{empty_threat_weight} * centre_bonus_weight * units);
 }
 
@@ -139,16 +142,17 @@ void sum_reached(const eval_frame& frame, eval_snapshot& snap) {
     for (int32_t y = 0; y < r.y0; ++y) {
         run += quiet_row_steps(size, y);
     }
-    run += quiet_steps(size, r.y0, 0, r.x0 - 1);
     for (int32_t y = r.y0; y <= r.y1; ++y) {
+        // The quiet cells either side of the box's, from one row reading.
+        const quiet_row q = quiet_row_of(size, y);
+        run += quiet_steps(q, 0, r.x0 - 1);
         int32_t k = y * size + r.x0;
         snap.sums[k] = run;
         for (const int32_t end = y * size + r.x1 + 1; k < end; ++k) {
             run += static_cast<uint32_t>(snap.steps[k]);
             snap.sums[k + 1] = run;
         }
-        run += quiet_steps(size, y, r.x1 + 1, edge);
-        run += y < r.y1 ? quiet_steps(size, y + 1, 0, r.x0 - 1) : 0;
+        run += quiet_steps(q, r.x1 + 1, edge);
     }
     for (int32_t y = r.y1 + 1; y < size; ++y) {
         run += quiet_row_steps(size, y);
