@@ -448,7 +448,7 @@ void clear_change_slots(const eval_frame& frame, change_scratch& scratch) {
         if (kept.x0 <= kept.x1) {
             const int32_t first = frame.layout.at(kept.x0, kept.y0);
             const int32_t last = frame.layout.at(kept.x1, kept.y1);
-            fill_by_rows(scratch.slot_of + first, last - first + 1, int32_t{-1}, frame.layout);
+            fill_in_blocks(scratch.slot_of + first, last - first + 1, int32_t{-1});
         }
         return;
     }

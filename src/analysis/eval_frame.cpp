@@ -122,7 +122,7 @@ int32_t fill_narrow(const coded_layout& layout, int32_t x, int32_t y, const fram
     const int32_t row_count = window_lines(layout.size, y, rows);
     const int32_t column_count = window_lines(layout.size, x, columns);
     if (box == nullptr) {
-        fill_by_rows(arrays.window_place, layout.cells, int32_t{-1}, layout);
+        fill_in_blocks(arrays.window_place, layout.cells, int32_t{-1});
     } else {
 #if defined(LANTHOR_SELF_CHECK)
         // A read outside the rows meets a place no window has.

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "board/coded_board.h"
+#include "board/constants.h"
 
 namespace lanthor {
 
@@ -22,6 +23,9 @@ struct view_box {
     int32_t y0;
     int32_t y1;
 };
+
+// Every cell of any board.
+inline constexpr view_box every_cell{0, max_board_size, 0, max_board_size};
 
 struct eval_frame {
     coded_layout layout;

@@ -73,27 +73,47 @@ static_assert(int64_t{centre_bonus_weight} * 2 * (max_coded_size / 2) * (max_cod
 static_assert(empty_threat_threshold >= 0 && centre_bonus_weight > 0,
               "a threatened quiet cell is one near enough to the centre");
 
-// The integer steps of the quiet cells x0 to x1 of row y, added up with
-// wrapping: each is worth its centre bonus 5 (h^2 - (x - h)^2 - (y - h)^2)
-// to the opponent and steps by minus twice that where it is above the
-// threshold, which it is on one stretch of the row around x = h (the bonus
-// falls away from h on both sides). In 64 bits, exactly, and reduced to
+// The integer steps of quiet cells of row y, added up with wrapping: each
+// is worth its centre bonus 5 (h^2 - (x - h)^2 - (y - h)^2) to the opponent
+// and steps by minus twice that where it is above the threshold, which it
+// is on one stretch of the row around x = h (the bonus falls away from h on
+// both sides). That stretch lies less than h columns from column h (its
+// bonus needs h^2 - (x - h)^2 above the threshold, which is positive), so
+// it needs no clipping to the board. In 64 bits, exactly, and reduced to
 // 32 at the end, as adding up the wrapped steps one by one would give.
-uint32_t quiet_steps(int32_t size, int32_t y, int32_t x0, int32_t x1) {
+struct quiet_row {
+    int64_t h;
+    int64_t row;   // h^2 - (y - h)^2
+    int64_t reach; // the threatened stretch is h - reach to h + reach; -1: none
+};
+
+quiet_row quiet_row_of(int32_t size, int32_t y) {
     const int64_t h = size / 2;
     const int64_t row = h * h - (y - h) * (y - h);
     // bonus > threshold just when row - (x - h)^2 is at least this.
     constexpr int64_t least = empty_threat_threshold / centre_bonus_weight + 1;
-    if (row < least || x0 > x1) {
-        return 0;
-    }
-    const int64_t reach = square_root_down(row - least);
-    const int64_t lo = std::max<int64_t>(x0, h - reach);
-    const int64_t hi = std::min<int64_t>(x1, h + reach);
+    static_assert(least >= 1);
+    return {h, row, row < least ? -1 : square_root_down(row - least)};
+}
+
+// The steps of columns x0 to x1 of the row.
+uint32_t quiet_steps(const quiet_row& q, int64_t x0, int64_t x1) {
+    const int64_t lo = std::max(x0, q.h - q.reach);
+    const int64_t hi = std::min(x1, q.h + q.reach);
     if (lo > hi) {
         return 0;
     }
-    const int64_t units = (hi - lo + 1) * row - squares_between(lo - h, hi - h);
+    const int64_t units = (hi - lo + 1) * q.row - squares_between(lo - q.h, hi - q.h);
+    return static_cast<uint32_t>(-int64_t{empty_threat_weight} * centre_bonus_weight * units);
+}
+
+// The steps of the whole of row y.
+uint32_t quiet_row_steps(int32_t size, int32_t y) {
+    const quiet_row q = quiet_row_of(size, y);
+    if (q.reach < 0) {
+        return 0;
+    }
+    const int64_t units = (2 * q.reach + 1) * q.row - 2 * squares_between(1, q.reach);
     return static_cast<uint32_t>(-int64_t{empty_threat_weight} * centre_bonus_weight * units);
 }
 
@@ -114,27 +134,28 @@ void sum_reached(const eval_frame& frame, eval_snapshot& snap) {
     snap.sums[0] = 0;
     if (r.x0 > r.x1) {
         for (int32_t y = 0; y < size; ++y) {
-            run += quiet_steps(size, y, 0, edge);
+            run += quiet_row_steps(size, y);
         }
         snap.sums[frame.window_size] = run;
         return;
     }
     for (int32_t y = 0; y < r.y0; ++y) {
-        run += quiet_steps(size, y, 0, edge);
+        run += quiet_row_steps(size, y);
     }
-    run += quiet_steps(size, r.y0, 0, r.x0 - 1);
     for (int32_t y = r.y0; y <= r.y1; ++y) {
+        // The quiet cells either side of the box's, from one row reading.
+        const quiet_row q = quiet_row_of(size, y);
+        run += quiet_steps(q, 0, r.x0 - 1);
         int32_t k = y * size + r.x0;
         snap.sums[k] = run;
         for (const int32_t end = y * size + r.x1 + 1; k < end; ++k) {
             run += static_cast<uint32_t>(snap.steps[k]);
             snap.sums[k + 1] = run;
         }
-        run += quiet_steps(size, y, r.x1 + 1, edge);
-        run += y < r.y1 ? quiet_steps(size, y + 1, 0, r.x0 - 1) : 0;
+        run += quiet_steps(q, r.x1 + 1, edge);
     }
     for (int32_t y = r.y1 + 1; y < size; ++y) {
-        run += quiet_steps(size, y, 0, edge);
+        run += quiet_row_steps(size, y);
     }
     snap.sums[frame.window_size] = run;
 }
@@ -274,14 +295,23 @@ uint64_t views_of(const uint8_t* coded, int32_t cell, const coded_layout& layout
 // The four line readings of `cell` for `side` from its views.
 line_pack lines_of_views(const uint8_t* coded, int32_t cell, const coded_layout& layout,
                          uint8_t side, uint64_t views) {
-    const std::array<int32_t, 4> steps = layout.steps();
     line_pack pack = 0;
+    for (uint32_t d = 0; d < 4; ++d) {
+        pack |= line_pack{line_readings[static_cast<uint32_t>(views >> (16 * d)) & 0xffffU]}
+                << (8 * d);
+    }
+    // No reading has line_undecided's bit: one test passes the cells whose
+    // every line the table decides, and the rare other line is scanned.
+    static_assert((line_reading_mask & line_undecided) == 0);
+    constexpr line_pack undecided_lines = line_pack{line_undecided} * 0x01010101U;
+    if ((pack & undecided_lines) == 0) {
+        return pack;
+    }
+    const std::array<int32_t, 4> steps = layout.steps();
     for (std::size_t d = 0; d < steps.size(); ++d) {
-        line_byte line = line_readings[static_cast<uint32_t>(views >> (16 * d)) & 0xffffU];
-        if (line == line_undecided) {
-            line = scan_line(coded, cell, steps[d], side);
+        if (static_cast<line_byte>(pack >> (8 * d)) == line_undecided) {
+            pack = with_line(pack, static_cast<int32_t>(d), scan_line(coded, cell, steps[d], side));
         }
-        pack |= line_pack{line} << (8 * d);
     }
     return pack;
 }
@@ -305,7 +335,8 @@ void take_views(const uint8_t* coded, const eval_frame& frame, const view_box& n
     // A side at the board's edge needs no margin: past it lies the wall.
     snap.safe = {v.x0 == 0 ? 0 : v.x0 + room_needed, v.x1 == edge ? edge : v.x1 - room_needed,
                  v.y0 == 0 ? 0 : v.y0 + room_needed, v.y1 == edge ? edge : v.y1 - room_needed};
-    fill_line_views(coded, frame.layout, frame.player, v, snap.views);
+    // Every stone is near itself.
+    fill_line_views(coded, frame.layout, frame.player, v, snap.views, near_box);
 }
 
 // The field of one cell's view (two bits) that a cell k steps along
@@ -408,40 +439,66 @@ int32_t quiet_step(int32_t bonus) {
                : 0;
 }
 
+// The arrays a snapshot is taken into and what of the frame that needs, in
+// locals: a store to one of the arrays could otherwise be to the snapshot's
+// or the frame's own fields, which would then be read again after each.
+struct snapshot_writer {
+    line_pack* packs;
+    int32_t* scores;
+    int32_t* steps;
+    int32_t* own;
+    int32_t own_count;
+    const uint64_t* views;
+    const int32_t* bonus;
+    uint8_t player;
+    uint8_t opponent;
+
+    snapshot_writer(const eval_frame& frame, const eval_snapshot& snap)
+        : packs(snap.packs), scores(snap.scores), steps(snap.steps), own(snap.own),
+          own_count(snap.own_count), views(snap.views), bonus(frame.bonus), player(frame.player),
+          opponent(frame.opponent) {}
+};
+
 // The snapshot's entries for window cell `cell` at place `k`, one with a
 // stone in its 5 x 5 block; its readings from its views where `from_views`.
-[[gnu::always_inline]] inline void take_near_cell(const uint8_t* coded, const eval_frame& frame,
-                                                  eval_snapshot& snap, int32_t k, int32_t cell,
-                                                  bool from_views) {
+template <bool from_views>
+[[gnu::always_inline]] inline void take_near_cell(const uint8_t* coded, const coded_layout& layout,
+                                                  snapshot_writer& w, int32_t k, int32_t cell) {
     const uint8_t code = coded[cell];
-    const uint8_t side = side_of(code, frame);
+    const uint8_t side = code == w.player                             ? w.player
+                         : (code == w.opponent || code == code_empty) ? w.opponent
+                                                                      : no_side;
+    int32_t score = 0;
     line_pack pack = 0;
     if (side != no_side) {
         // Where the views are kept, every cell near a stone has them.
-        pack = from_views ? lines_of_views(coded, cell, frame.layout, side, snap.views[cell])
-                          : read_lines(coded, cell, frame.layout, side);
+        if constexpr (from_views) {
+            pack = lines_of_views(coded, cell, layout, side, w.views[cell]);
+        } else {
+            pack = read_lines(coded, cell, layout, side);
+        }
+        score = point_score(pack, side, w.bonus[cell]);
     }
-    const int32_t score = score_of(pack, side, frame, cell);
-    snap.packs[cell] = pack;
-    snap.scores[cell] = score;
-    snap.steps[k] = 0;
-    if (code == frame.player) {
-        snap.own[snap.own_count++] = cell;
+    w.packs[cell] = pack;
+    w.scores[cell] = score;
+    if (code == w.player) {
+        w.steps[k] = 0;
+        w.own[w.own_count++] = cell;
     } else {
-        snap.steps[k] = integer_step(code, score, frame.opponent);
+        w.steps[k] = integer_step(code, score, w.opponent);
     }
 }
 
 // Columns x0 to x1 of row y of a whole-board window, every cell a quiet one
 // (empty, with no stone in its 5 x 5 block): a straight loop the compiler
 // makes wide.
-void take_quiet_run(const eval_frame& frame, eval_snapshot& snap, int32_t y, int32_t x0,
+void take_quiet_run(const coded_layout& layout, snapshot_writer& w, int32_t y, int32_t x0,
                     int32_t x1) {
-    const int32_t cell0 = frame.layout.at(0, y);
-    line_pack* packs = snap.packs + cell0;
-    int32_t* scores = snap.scores + cell0;
-    int32_t* steps = snap.steps + y * frame.layout.size;
-    const int32_t* bonus = frame.bonus + cell0;
+    const int32_t cell0 = layout.at(0, y);
+    line_pack* packs = w.packs + cell0;
+    int32_t* scores = w.scores + cell0;
+    int32_t* steps = w.steps + y * layout.size;
+    const int32_t* bonus = w.bonus + cell0;
     for (int32_t x = x0; x <= x1; ++x) {
         packs[x] = 0;
         scores[x] = bonus[x];
@@ -451,29 +508,29 @@ void take_quiet_run(const eval_frame& frame, eval_snapshot& snap, int32_t y, int
 
 // Columns x0 to x1 of row y of a whole-board window; the cells near a stone
 // lie in `near_box`, and outside it the row is quiet.
-void take_row(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
-              eval_snapshot& snap, int32_t y, int32_t x0, int32_t x1, const view_box& near_box,
-              bool from_views) {
+template <bool from_views>
+void take_row(const uint8_t* coded, const uint8_t* near, const coded_layout& layout,
+              snapshot_writer& w, int32_t y, int32_t x0, int32_t x1, const view_box& near_box) {
     if (y < near_box.y0 || y > near_box.y1) {
-        take_quiet_run(frame, snap, y, x0, x1);
+        take_quiet_run(layout, w, y, x0, x1);
         return;
     }
     const int32_t from = std::max(x0, near_box.x0);
     const int32_t to = std::min(x1, near_box.x1);
-    take_quiet_run(frame, snap, y, x0, from - 1);
-    const int32_t cell0 = frame.layout.at(0, y);
-    const int32_t place0 = y * frame.layout.size;
+    take_quiet_run(layout, w, y, x0, from - 1);
+    const int32_t cell0 = layout.at(0, y);
+    const int32_t place0 = y * layout.size;
     for (int32_t x = from; x <= to; ++x) {
         const int32_t cell = cell0 + x;
         if (near[cell] != 0) {
-            take_near_cell(coded, frame, snap, place0 + x, cell, from_views);
+            take_near_cell<from_views>(coded, layout, w, place0 + x, cell);
         } else {
-            snap.packs[cell] = 0;
-            snap.scores[cell] = frame.bonus[cell];
-            snap.steps[place0 + x] = quiet_step(frame.bonus[cell]);
+            w.packs[cell] = 0;
+            w.scores[cell] = w.bonus[cell];
+            w.steps[place0 + x] = quiet_step(w.bonus[cell]);
         }
     }
-    take_quiet_run(frame, snap, y, to + 1, x1);
+    take_quiet_run(layout, w, y, to + 1, x1);
 }
 
 view_box clipped(const view_box& b, int32_t size) {
@@ -495,16 +552,19 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
     snap.safe = {0, -1, 0, -1};
     const view_box& r = snap.reached;
     if (!whole_board(frame)) {
+        const coded_layout layout = frame.layout;
+        snapshot_writer w(frame, snap);
         for (int32_t k = 0; k < frame.window_size; ++k) {
             const int32_t cell = frame.window_cells[k];
             if (near[cell] != 0) {
-                take_near_cell(coded, frame, snap, k, cell, false);
+                take_near_cell<false>(coded, layout, w, k, cell);
             } else {
-                snap.packs[cell] = 0;
-                snap.scores[cell] = frame.bonus[cell];
-                snap.steps[k] = quiet_step(frame.bonus[cell]);
+                w.packs[cell] = 0;
+                w.scores[cell] = w.bonus[cell];
+                w.steps[k] = quiet_step(w.bonus[cell]);
             }
         }
+        snap.own_count = w.own_count;
         sum_every_cell(frame, snap);
         finish_snapshot(frame, snap);
         return;
@@ -515,9 +575,16 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
         take_views(coded, frame, seen.box, seen.candidates, snap);
     }
     const bool from_views = snap.viewed.x0 <= snap.viewed.x1;
+    const coded_layout layout = frame.layout;
+    snapshot_writer w(frame, snap);
     for (int32_t y = r.y0; y <= r.y1; ++y) {
-        take_row(coded, near, frame, snap, y, r.x0, r.x1, seen.box, from_views);
+        if (from_views) {
+            take_row<true>(coded, near, layout, w, y, r.x0, r.x1, seen.box);
+        } else {
+            take_row<false>(coded, near, layout, w, y, r.x0, r.x1, seen.box);
+        }
     }
+    snap.own_count = w.own_count;
     if (keeps_every_cell(frame, snap)) {
         sum_every_cell(frame, snap);
     } else {

@@ -57,8 +57,6 @@ struct eval_snapshot {
     view_box reached;
 };
 
-// Every cell of any board, as the box a snapshot is taken for.
-inline constexpr view_box every_cell{0, max_board_size, 0, max_board_size};
 // The step a cell that is not the player's stone adds to the evaluation:
 // minus the score of an opponent's stone, minus twice that of an empty cell
 // the opponent threatens, nothing for anything else.

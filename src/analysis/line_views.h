@@ -4,9 +4,10 @@
 // views of each (line_view, direction d in bits 16d to 16d + 15), so that a
 // leaf one stone away reads a line cell's view with one field changed
 // instead of eight cells. Taking them cell by cell and line by line costs
-// as much as the leaves save; so the box is read row by row, a stretch of
-// columns at a time, and every field of every view comes out of straight
-// loops over small arrays that the compiler makes wide.
+// as much as the leaves save. But most of those cells read few stones, or
+// none: so every view starts as what the wall alone makes it (nothing, away
+// from the board's edges), and each stone puts its state into the 32 views
+// that read it, which costs by the stones rather than by the cells.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,11 @@ namespace lanthor {
 // code_second: the player's own stones read as the player, empty cells and
 // the opponent's stones as the opponent), and 0 for a cell of another
 // value. `coded` is read up to room_needed cells beyond the box, which the
-// wall allows.
+// wall allows; views[] of cells up to room_needed beyond the box (board or
+// wall) may be written too, with values no reader may rely on. `stones`, a
+// box that holds every stone within room_needed of `box`, narrows the
+// search for them.
 void fill_line_views(const uint8_t* coded, const coded_layout& layout, uint8_t player,
-                     const view_box& box, uint64_t* views);
+                     const view_box& box, uint64_t* views, const view_box& stones = every_cell);
 
 } // namespace lanthor

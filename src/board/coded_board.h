@@ -109,17 +109,27 @@ constexpr uint8_t code_of(int32_t value) {
     return static_cast<uint8_t>(v < code_other ? v : code_other);
 }
 
-// Sets `count` values from `first` to `value`, one coded row at a time: a
-// short block store is a few wide stores, where one long one becomes a
-// string store of a step a byte.
+// Sets `count` values from `first` to `value`, 64 bytes at a time, the last
+// 64 ending at the end: a copy of a fixed length is a few wide stores made
+// inline, where one long store becomes a string store of a step a byte
+// (which a loop of stores may be turned into) and a store of a length known
+// only when it runs a call.
 template <typename T>
-void fill_by_rows(T* first, int32_t count, T value, const coded_layout& layout) {
-    for (int32_t from = 0; from < count; from += layout.stride) {
-        const int32_t n = count - from < layout.stride ? count - from : layout.stride;
-        for (int32_t i = 0; i < n; ++i) {
-            first[from + i] = value;
+void fill_in_blocks(T* first, int32_t count, T value) {
+    constexpr auto block = static_cast<int32_t>(64 / sizeof(T));
+    std::array<T, static_cast<std::size_t>(block)> values{};
+    values.fill(value);
+    if (count < block) {
+        for (int32_t i = 0; i < count; ++i) {
+            first[i] = value;
         }
+        return;
     }
+    for (int32_t from = 0; from + block < count; from += block) {
+        std::memcpy(first + from, values.data(), sizeof values);
+    }
+    // The last block ends at the end, over values already set.
+    std::memcpy(first + count - block, values.data(), sizeof values);
 }
 
 // A box of board cells, [x0, x1] x [y0, y1], that holds every non-empty
@@ -143,6 +153,77 @@ inline int32_t stones_in(const uint8_t* out, int32_t count) {
         stones += out[x] != code_empty ? 1 : 0;
     }
     return stones;
+}
+
+// Calls f(c) for every stone (a board cell of code_first, code_second or
+// code_other) among `width` cells of each of `rows` coded rows, the first
+// from coded cell `first`, in index order. Most of a board is empty: its
+// cells are read eight a word, and each stone's byte gives one bit to
+// count to. The wall's code has neither of the two low bits, so the wall's
+// cells are passed over too; the word read from a row's last cells may
+// reach up to seven cells past them, which for cells of a board row is the
+// wall beside it or the next row.
+template <typename F>
+void for_each_stone(const uint8_t* coded, int32_t first, int32_t width, int32_t rows,
+                    int32_t stride, F&& f) {
+    static_assert(code_empty == 0 && ((code_first | code_second | code_other) & ~3U) == 0 &&
+                  (code_wall & 3U) == 0);
+    if (width <= 0) {
+        return;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t low_bits = 0x0101010101010101U;
+        const int32_t last = 8 * ((width - 1) / 8); // the row's last word
+        const uint64_t last_bits = low_bits >> (8 * (last + 8 - width));
+        for (int32_t row = first; row < first + rows * stride; row += stride) {
+            for (int32_t x = 0; x <= last; x += 8) {
+                uint64_t word = 0;
+                std::memcpy(&word, coded + row + x, sizeof word);
+                uint64_t stones = (word | word >> 1U) & (x < last ? low_bits : last_bits);
+                for (; stones != 0; stones &= stones - 1U) {
+                    f(row + x + std::countr_zero(stones) / 8);
+                }
+            }
+        }
+    } else {
+        for (int32_t row = first; row < first + rows * stride; row += stride) {
+            for (int32_t c = row; c < row + width; ++c) {
+                if (coded[c] != code_empty && coded[c] != code_wall) {
+                    f(c);
+                }
+            }
+        }
+    }
+}
+
+// As for_each_stone, for cells that stones may crowd (a small board's):
+// each word with a stone is read a cell at a time, which costs less than
+// finding its stones one by one where it holds several. Reads only the
+// cells given.
+template <typename F>
+void for_each_stone_of_crowd(const uint8_t* coded, int32_t first, int32_t width, int32_t rows,
+                             int32_t stride, F&& f) {
+    static_assert(code_empty == 0);
+    for (int32_t row = first; row < first + rows * stride; row += stride) {
+        const int32_t end = row + width;
+        int32_t c = row;
+        for (; c + 8 <= end; c += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, coded + c, sizeof word);
+            if (word != 0) {
+                for (int32_t k = c; k < c + 8; ++k) {
+                    if (coded[k] != code_empty) {
+                        f(k);
+                    }
+                }
+            }
+        }
+        for (; c < end; ++c) {
+            if (coded[c] != code_empty) {
+                f(c);
+            }
+        }
+    }
 }
 
 // Boards up to this edge are given whole as their stones' box: finding a
@@ -255,24 +336,73 @@ inline void wall_after_row(uint8_t* out, int32_t size) {
     std::memcpy(out + size, &wall, sizeof wall);
 }
 
+// The host's cells from `x` on of a row ending at `end` are read sixteen at a
+// time, ORed in a few wide instructions, to the first block with a stone.
+inline constexpr int32_t host_run = 16;
+inline bool host_run_is_empty(const int32_t* cells) {
+    uint32_t any = 0;
+    for (int32_t i = 0; i < host_run; ++i) {
+        any |= static_cast<uint32_t>(cells[i]);
+    }
+    return any == 0;
+}
+
+// The first non-empty cell of row[x, end), or end where there is none.
+inline int32_t first_host_stone(const int32_t* row, int32_t x, int32_t end) {
+    while (x + host_run <= end && host_run_is_empty(row + x)) {
+        x += host_run;
+    }
+    while (x < end && row[x] == 0) {
+        ++x;
+    }
+    return x;
+}
+
+// The last non-empty cell of row[begin, end), where row[begin] is one.
+inline int32_t last_host_stone(const int32_t* row, int32_t begin, int32_t end) {
+    while (end - host_run > begin && host_run_is_empty(row + end - host_run)) {
+        end -= host_run;
+    }
+    while (row[end - 1] == 0) {
+        --end;
+    }
+    return end - 1;
+}
+
 // Codes host row y of a board larger than small_board, walled in, and
-// widens `box` to its stones.
+// widens `box` to its stones. Unless the row starts with a stone, only the
+// stretch from its first stone to its last is coded cell by cell, and the
+// empty rest cleared. (A block of the host's board that holds a stone may
+// end in this row or start in it without one.)
 inline void encode_stone_row(const int32_t* board, const coded_layout& layout, int32_t y,
                              uint8_t* coded, stone_box& box) {
     const int32_t size = layout.size;
     const int32_t* row = board + static_cast<std::ptrdiff_t>(y) * size;
     uint8_t* out = coded + layout.at(0, y);
     wall_after_row(out, size);
-    for (int32_t x = 0; x < size; ++x) {
-        out[x] = code_of(row[x]);
+    int32_t first = 0;
+    int32_t last = size - 1;
+    if (!host_run_is_empty(row)) {
+        // A row of a crowded board has a stone among its first cells: it is
+        // coded whole, and its ends found on the codes.
+        for (int32_t x = 0; x < size; ++x) {
+            out[x] = code_of(row[x]);
+        }
+        first = first_stone(out, size);
+        last = last_stone(out, size);
+    } else {
+        first = first_host_stone(row, host_run, size);
+        if (first == size) {
+            std::memset(out, code_empty, static_cast<std::size_t>(size));
+            return;
+        }
+        last = last_host_stone(row, first, size);
+        std::memset(out, code_empty, static_cast<std::size_t>(first));
+        std::memset(out + last + 1, code_empty, static_cast<std::size_t>(size - 1 - last));
+        for (int32_t x = first; x <= last; ++x) {
+            out[x] = code_of(row[x]);
+        }
     }
-    // A block of the host's board that holds a stone may end in this row
-    // or start in it without one: then the walls stop both scans.
-    const int32_t first = first_stone(out, size);
-    if (first == size) {
-        return;
-    }
-    const int32_t last = last_stone(out, size);
     box = {first < box.x0 ? first : box.x0, last > box.x1 ? last : box.x1, box.y0 < y ? box.y0 : y,
            y, box.stones + stones_in(out + first, last - first + 1)};
 }

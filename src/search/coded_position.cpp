@@ -126,32 +126,6 @@ coded_scratch carve_from(void* scratch, int32_t size) {
     return carve(cursor, size);
 }
 
-// Calls f(c) for every stone of the board row that starts at coded cell
-// `start`. Most of a large board is empty: eight empty cells are one word
-// equal to zero (code_empty is 0), whatever the byte order.
-template <typename F>
-void for_each_stone(const uint8_t* coded, int32_t start, int32_t size, F&& f) {
-    static_assert(code_empty == 0);
-    const int32_t end = start + size;
-    int32_t c = start;
-    for (; c + 8 <= end; c += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, coded + c, sizeof word);
-        if (word != 0) {
-            for (int32_t k = c; k < c + 8; ++k) {
-                if (coded[k] != code_empty) {
-                    f(k);
-                }
-            }
-        }
-    }
-    for (; c < end; ++c) {
-        if (coded[c] != code_empty) {
-            f(c);
-        }
-    }
-}
-
 // The near counts of the board cells of `region`, from the stones on
 // `coded`: each cell's 5 x 5 block is the sum of five rows of five cells,
 // so each row's count around every column is taken once (a ring of the
@@ -329,10 +303,15 @@ inline void coded_position::clear_near(const stone_box& stones) {
         end = layout_.at(-wall_width,
                          std::min(stones.y1 + change_reach, layout_.size + wall_width - 1) + 1);
     }
-    for (; cleared + block <= end; cleared += block) {
+    // The last block ends at the end, over cells cleared already: every
+    // coded board is at least a block long, and so are the rows of a large
+    // one within change_reach of a stone.
+    static_assert(make_layout(1).cells >= block &&
+                  (change_reach + 1) * make_layout(small_board + 1).stride >= block);
+    for (; cleared + block < end; cleared += block) {
         std::memset(memory_.near + cleared, 0, block);
     }
-    std::memset(memory_.near + cleared, 0, static_cast<std::size_t>(end - cleared));
+    std::memset(memory_.near + end - block, 0, block);
 }
 
 // The near counts of the root board, and its candidates in index order:
@@ -376,10 +355,14 @@ void coded_position::find_root_candidates(const stone_box& stones) {
 
 // The near counts of the root board, a stone at a time.
 void coded_position::count_root_stones_near(const stone_box& stones) {
+    const int32_t first = layout_.at(stones.x0, stones.y0);
     const int32_t width = stones.x1 - stones.x0 + 1;
-    for (int32_t r = stones.y0; r <= stones.y1; ++r) {
-        for_each_stone(memory_.coded, layout_.at(stones.x0, r), width,
-                       [&](int32_t c) { count_near(c, 1); });
+    const int32_t rows = stones.y1 - stones.y0 + 1;
+    const auto add = [&](int32_t c) { count_near(c, 1); };
+    if (layout_.size > small_board) {
+        for_each_stone(memory_.coded, first, width, rows, layout_.stride, add);
+    } else {
+        for_each_stone_of_crowd(memory_.coded, first, width, rows, layout_.stride, add);
     }
 }
 
@@ -525,7 +508,7 @@ void coded_position::clear_rows(uint8_t* map, const view_box& box) const {
     const int32_t first = layout_.at(box.x0, box.y0);
     const int32_t last = layout_.at(box.x1, box.y1);
     if (box.x0 == 0 && box.x1 == layout_.size - 1) {
-        fill_by_rows(map + first, last - first + 1, code_empty, layout_);
+        fill_in_blocks(map + first, last - first + 1, code_empty);
         return;
     }
     const auto width = static_cast<std::size_t>(box.x1 - box.x0 + 1);

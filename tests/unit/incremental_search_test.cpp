@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "analysis/board_eval.h"
@@ -334,7 +335,8 @@ uint64_t views_by_line(const std::vector<uint8_t>& coded, const lanthor::coded_l
 
 // The views of a box taken in one pass, against each line read alone: on
 // boards of 1 to 1024 cells a side, boxes at every edge and corner, of one
-// cell up to the whole board and wider than one pass of columns.
+// cell up to the whole board, with the stones looked for anywhere and in
+// their box.
 TEST(LineViews, AreTheLineViewsOfEachCell) {
     int64_t compared = 0;
     for (int n = 0; n < 300; ++n) {
@@ -357,16 +359,29 @@ TEST(LineViews, AreTheLineViewsOfEachCell) {
         const int32_t y1 = rng() % 3 == 0 ? std::min(size - 1, y0 + span - 1)
                                           : std::min(size - 1, y0 + pick(span));
         const auto player = static_cast<uint8_t>(1 + rng() % 2);
-        std::vector<uint64_t> views(coded.size(), ~uint64_t{0});
-        lanthor::fill_line_views(coded.data(), layout, player, {x0, x1, y0, y1}, views.data());
-        for (int32_t y = y0; y <= y1; ++y) {
-            for (int32_t x = x0; x <= x1; ++x) {
-                const int32_t cell = layout.at(x, y);
-                ASSERT_EQ(views[static_cast<std::size_t>(cell)],
-                          views_by_line(coded, layout, player, cell))
-                    << "size " << size << " box [" << x0 << ", " << x1 << "] x [" << y0 << ", "
-                    << y1 << "] cell (" << x << ", " << y << ") player " << int{player};
-                ++compared;
+        // The tight box of the stones, as a caller may know it.
+        lanthor::view_box stones{size, -1, size, -1};
+        for (int32_t i = 0; i < size * size; ++i) {
+            if (board[static_cast<std::size_t>(i)] != 0) {
+                stones = {std::min(stones.x0, i % size), std::max(stones.x1, i % size),
+                          std::min(stones.y0, i / size), std::max(stones.y1, i / size)};
+            }
+        }
+        const std::pair<const char*, lanthor::view_box> ways[] = {
+            {"stones anywhere", lanthor::every_cell}, {"stones in their box", stones}};
+        for (const auto& [way, stones_box] : ways) {
+            std::vector<uint64_t> views(coded.size(), ~uint64_t{0});
+            lanthor::fill_line_views(coded.data(), layout, player, {x0, x1, y0, y1}, views.data(),
+                                     stones_box);
+            for (int32_t y = y0; y <= y1; ++y) {
+                for (int32_t x = x0; x <= x1; ++x) {
+                    const int32_t cell = layout.at(x, y);
+                    ASSERT_EQ(views[static_cast<std::size_t>(cell)],
+                              views_by_line(coded, layout, player, cell))
+                        << way << ": size " << size << " box [" << x0 << ", " << x1 << "] x [" << y0
+                        << ", " << y1 << "] cell (" << x << ", " << y << ") player " << int{player};
+                    ++compared;
+                }
             }
         }
     }
