@@ -486,9 +486,11 @@ view_box clipped(const view_box& b, int32_t size) {
 
 // Whether the snapshot keeps the views of every cell the changes reach
 // along their lines, so that the walk can read them: every change lies in
-// its safe box.
-bool views_reach(const eval_frame& frame, const eval_snapshot& snap, const cell_change* changes,
-                 int32_t change_count) {
+// its safe box. Out of line: asked only for leaves of several changes, and
+// inlined it changed the code of the one-stone leaf's path around it for
+// the worse.
+[[gnu::noinline]] bool views_reach(const eval_frame& frame, const eval_snapshot& snap,
+                                   const cell_change* changes, int32_t change_count) {
     if (snap.safe.x0 > snap.safe.x1 || change_count > most_viewed_changes) {
         return false;
     }
