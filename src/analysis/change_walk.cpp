@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "analysis/board_eval.h"
 #include "board/wasm_inline.h"
@@ -42,6 +44,24 @@ constexpr std::array<bool, 256> make_runs_through() {
     return table;
 }
 constexpr std::array<bool, 256> runs_through = make_runs_through();
+
+// For four cells in a row as states for one side: whether a cell beyond
+// them may read through them as either side's run. The other side's stones
+// show as blocking, as the wall does: a wall taken for a run only asks for
+// a walk that stops at it at once.
+constexpr std::array<bool, 256> make_either_runs_through() {
+    std::array<bool, 256> table{};
+    for (uint32_t cells = 0; cells < table.size(); ++cells) {
+        uint32_t traded = 0;
+        for (uint32_t i = 0; i < 4; ++i) {
+            const uint32_t state = (cells >> (2 * i)) & 3U;
+            traded |= (state == 1 || state == 2 ? 3 - state : state) << (2 * i);
+        }
+        table[cells] = side_runs_through(cells) || side_runs_through(traded);
+    }
+    return table;
+}
+constexpr std::array<bool, 256> either_runs_through = make_either_runs_through();
 
 // A code's state for each side: the first player's in the low word, the
 // second player's in the high one.
@@ -189,7 +209,308 @@ public:
         return count_;
     }
 
+    // Several changes, the views of the cells along their lines taken from
+    // `views` with the changes' fields turned. The walk notes the lines
+    // that read differently, and only those cells are touched after it.
+    int32_t run_viewed(const uint64_t* views, const cell_change* changes, int32_t change_count) {
+        for (int32_t i = 0; i < change_count; ++i) {
+            const int32_t cell = changes[i].cell;
+            if (scratch_.slot_of[cell] < 0) {
+                add(cell, 0, 1);
+            }
+        }
+        std::array<moved_line, most_viewed_changes * 8 * always_read> moved;
+        std::array<std::array<line_turns, 4>, most_viewed_changes> turns;
+        find_line_turns(changes, change_count, turns);
+        const std::array<int32_t, 4> steps = frame_.layout.steps();
+        int32_t moved_count = 0;
+        for (int32_t i = 0; i < change_count; ++i) {
+            const std::array<line_turns, 4>& lines = turns[static_cast<std::size_t>(i)];
+            const int32_t origin = changes[i].cell;
+            moved_count =
+                walk_line<0>(views, origin, steps[0], lines[0], moved.data(), moved_count);
+            moved_count =
+                walk_line<1>(views, origin, steps[1], lines[1], moved.data(), moved_count);
+            moved_count =
+                walk_line<2>(views, origin, steps[2], lines[2], moved.data(), moved_count);
+            moved_count =
+                walk_line<3>(views, origin, steps[3], lines[3], moved.data(), moved_count);
+        }
+        for (int32_t m = 0; m < moved_count; ++m) {
+            note_moved(moved[static_cast<std::size_t>(m)], steps);
+        }
+        for (int32_t i = 0; i < change_count; ++i) {
+            read_viewed_change(views, changes[i], turns[static_cast<std::size_t>(i)], steps);
+        }
+        return count_;
+    }
+
 private:
+    // A line of a cell near the changes that reads differently now (from
+    // the table: line_undecided where it needs a scan).
+    struct moved_line {
+        int32_t cell;
+        int32_t direction;
+        line_byte line;
+    };
+
+    // The turns the changes on one change's line make in the views of the
+    // cells along it, by the view's side: each change t steps along the
+    // line (t from -8 to 8) has the turn of its state in bits 2 (t + 8) of
+    // `ahead` and 2 (8 - t) of `behind`, so that the view k steps along
+    // turns by a shift of each. `skip` marks the cells (bit o + 4 for o
+    // steps along) that are changes, read in full, or that an earlier change
+    // on the line reads.
+    struct line_turns {
+        std::array<uint64_t, 2> ahead;
+        std::array<uint64_t, 2> behind;
+        uint32_t skip;
+    };
+    static constexpr int32_t turn_origin = 2 * always_read; // t = 0 in the words
+
+    // The turn, for each side's view, of the state of a changed cell.
+    std::array<uint64_t, 2> state_turns(const cell_change& change) const {
+        const uint8_t now = coded_[change.cell];
+        return {uint64_t{cell_state[frame_.opponent][change.was]} ^
+                    cell_state[frame_.opponent][now],
+                uint64_t{cell_state[frame_.player][change.was]} ^ cell_state[frame_.player][now]};
+    }
+
+    // The line turns of every change and direction, each pair of changes
+    // looked at once.
+    void find_line_turns(const cell_change* changes, int32_t change_count,
+                         std::array<std::array<line_turns, 4>, most_viewed_changes>& turns) const {
+        const coded_layout& layout = frame_.layout;
+        std::array<std::array<uint64_t, 2>, most_viewed_changes> state{};
+        std::array<int32_t, most_viewed_changes> x{};
+        std::array<int32_t, most_viewed_changes> y{};
+        for (int32_t i = 0; i < change_count; ++i) {
+            const auto ui = static_cast<std::size_t>(i);
+            state[ui] = state_turns(changes[i]);
+            x[ui] = layout.column(changes[i].cell);
+            y[ui] = layout.row(changes[i].cell);
+            const uint64_t at = 2 * turn_origin;
+            const line_turns own = {{state[ui][0] << at, state[ui][1] << at},
+                                    {state[ui][0] << at, state[ui][1] << at},
+                                    1U << always_read};
+            turns[ui] = {own, own, own, own};
+        }
+        for (std::size_t i = 0; i < static_cast<std::size_t>(change_count); ++i) {
+            for (std::size_t j = i + 1; j < static_cast<std::size_t>(change_count); ++j) {
+                const int32_t dx = x[j] - x[i];
+                const int32_t dy = y[j] - y[i];
+                const int32_t d = line_direction_between(dx, dy);
+                const int32_t t = d == 1 ? dy : dx;
+                if (d < 0 || t < -turn_origin || t > turn_origin) {
+                    continue;
+                }
+                const auto ud = static_cast<std::size_t>(d);
+                add_turn(turns[i][ud], t, state[j], false);
+                add_turn(turns[j][ud], -t, state[i], true);
+            }
+        }
+    }
+
+    // Another change `t` steps along the line, earlier in the list or not.
+    static void add_turn(line_turns& line, int32_t t, const std::array<uint64_t, 2>& turn,
+                         bool earlier) {
+        const auto ahead_at = static_cast<uint32_t>(2 * (t + turn_origin));
+        const auto behind_at = static_cast<uint32_t>(2 * (turn_origin - t));
+        for (std::size_t side = 0; side < 2; ++side) {
+            line.ahead[side] |= turn[side] << ahead_at;
+            line.behind[side] |= turn[side] << behind_at;
+        }
+        if (t >= -always_read && t <= always_read) {
+            line.skip |= 1U << (t + always_read);
+        }
+        if (earlier) {
+            // The cells within four of it, from t - 4 to t + 4, are its.
+            const int32_t lo = std::max(t - always_read, -always_read) + always_read;
+            const int32_t hi = std::min(t + always_read, always_read) + always_read;
+            if (lo <= hi) {
+                line.skip |= ((2U << hi) - 1U) & ~((1U << lo) - 1U);
+            }
+        }
+    }
+
+    // The turn of the view, for side `side`, of the cell `o` steps along
+    // the line.
+    static uint32_t view_turn(const line_turns& line, std::size_t side, int32_t o) {
+        const auto ahead = static_cast<uint32_t>(line.ahead[side] >>
+                                                 static_cast<uint32_t>(2 * (o + 1 + turn_origin)));
+        const auto behind = static_cast<uint32_t>(line.behind[side] >>
+                                                  static_cast<uint32_t>(2 * (turn_origin + 1 - o)));
+        return (ahead & 0xffU) | (behind & 0xffU) << 8;
+    }
+
+    // The lines along direction `d` of the cells within four steps of the
+    // change at `origin` that read differently, noted in `moved` from
+    // `moved_count` on; returns the new count. Written out cell by cell, so
+    // that every shift is a constant.
+    template <int32_t d>
+    int32_t walk_line(const uint64_t* views, int32_t origin, int32_t step, const line_turns& line,
+                      moved_line* moved, int32_t moved_count) const {
+        const line_context context{coded_ + origin, views + origin, packs_ + origin, step,
+                                   frame_.player};
+        walk_cells<d>(context, line, moved, moved_count, origin,
+                      std::integer_sequence<int32_t, -4, -3, -2, -1, 1, 2, 3, 4>{});
+        return moved_count;
+    }
+
+    struct line_context {
+        const uint8_t* coded_at;
+        const uint64_t* views_at;
+        const line_pack* packs_at;
+        int32_t step;
+        uint8_t player;
+    };
+
+    template <int32_t d, int32_t... o>
+    static void walk_cells(const line_context& context, const line_turns& line, moved_line* moved,
+                           int32_t& moved_count, int32_t origin,
+                           std::integer_sequence<int32_t, o...> /*offsets*/) {
+        (visit_cell<d, o>(context, line, moved, moved_count, origin), ...);
+    }
+
+    template <int32_t d, int32_t o>
+    static void visit_cell(const line_context& context, const line_turns& line, moved_line* moved,
+                           int32_t& moved_count, int32_t origin) {
+        static_assert(o >= -always_read && o <= always_read && o != 0, "a cell of the reach");
+        const std::ptrdiff_t offset = std::ptrdiff_t{o} * context.step;
+        const uint8_t code = context.coded_at[offset];
+        if (code >= code_other || (line.skip & (1U << (o + always_read))) != 0) {
+            return;
+        }
+        const std::size_t side = code == context.player ? 1 : 0;
+        constexpr auto ahead_at = static_cast<uint32_t>(2 * (o + 1 + turn_origin));
+        constexpr auto behind_at = static_cast<uint32_t>(2 * (turn_origin + 1 - o));
+        const uint32_t turn = (static_cast<uint32_t>(line.ahead[side] >> ahead_at) & 0xffU) |
+                              (static_cast<uint32_t>(line.behind[side] >> behind_at) & 0xffU) << 8;
+        const uint32_t view =
+            (static_cast<uint32_t>(context.views_at[offset] >> (16 * d)) & 0xffffU) ^ turn;
+        const line_byte now = line_readings[view];
+        if (now != static_cast<line_byte>(context.packs_at[offset] >> (8 * d))) {
+            moved[moved_count++] = {origin + static_cast<int32_t>(offset), d, now};
+        }
+    }
+
+    // A moved line put into its cell's touched entry.
+    void note_moved(const moved_line& m, const std::array<int32_t, 4>& steps) {
+        line_byte line = m.line;
+        if (line == line_undecided) {
+            const uint8_t side = coded_[m.cell] == frame_.player ? frame_.player : frame_.opponent;
+            line = scan_line(coded_, m.cell, steps[static_cast<std::size_t>(m.direction)], side);
+        }
+        const int32_t slot = scratch_.slot_of[m.cell];
+        if (slot >= 0) {
+            touched_cell& t = scratch_.touched[slot];
+            t.pack = with_line(t.pack, m.direction, line);
+        } else if (line != line_of(packs_[m.cell], m.direction)) {
+            add(m.cell, with_line(packs_[m.cell], m.direction, line), 0);
+        }
+    }
+
+    // A changed cell's four lines, and the runs past four walked from it.
+    // Where it had a side, its views are the stored ones with the other
+    // changes' fields turned; where that side changed, the players' stones
+    // trade states and the wall keeps its own. Else read on the board, as a
+    // slide does.
+    void read_viewed_change(const uint64_t* views, const cell_change& change,
+                            const std::array<line_turns, 4>& turns,
+                            const std::array<int32_t, 4>& steps) {
+        const int32_t origin = change.cell;
+        const uint8_t side = side_of(coded_[origin], frame_);
+        const uint8_t side_was = side_of(change.was, frame_);
+        if (side == no_side || side_was == no_side) {
+            read_change(origin, steps);
+            return;
+        }
+        const bool traded = side != side_was;
+        const std::array<uint32_t, 4> walls =
+            traded ? wall_fields(origin) : std::array<uint32_t, 4>{};
+        const std::size_t view_side = side_was == frame_.player ? 1 : 0;
+        line_pack pack = 0;
+        for (int32_t d = 0; d < 4; ++d) {
+            const auto ud = static_cast<std::size_t>(d);
+            uint32_t view = (static_cast<uint32_t>(views[origin] >> (16 * d)) & 0xffffU) ^
+                            view_turn(turns[ud], view_side, 0);
+            if (traded) {
+                // States 1 and 2 differ in their two bits, 0 and 3 do not.
+                const uint32_t differ = (view ^ view >> 1) & 0x5555U;
+                view = ((view ^ differ * 3) & ~walls[ud]) | (wall_states & walls[ud]);
+            }
+            line_byte line = line_readings[view];
+            if (line == line_undecided) {
+                line = scan_line(coded_, origin, steps[ud], side);
+            }
+            pack |= line_pack{line} << (8 * d);
+            // A wall within four cells closes the way: there is no cell
+            // beyond to read through them (and the wall reads as the other
+            // side's run in the table).
+            const int32_t far = always_read * steps[ud];
+            if (either_runs_through[view & 0xffU] && coded_[origin + far] != code_wall) {
+                walk_runs_viewed(origin, steps[ud], d);
+            }
+            if (either_runs_through[view >> 8] && coded_[origin - far] != code_wall) {
+                walk_runs_viewed(origin, -steps[ud], d);
+            }
+        }
+        scratch_.touched[scratch_.slot_of[origin]].pack = pack;
+    }
+
+    // Every field of a view in the wall's state.
+    static constexpr uint32_t wall_states = 0xaaaaU;
+    static_assert(cell_state[code_first][code_wall] == 2 && cell_state[code_second][code_wall] == 2,
+                  "the wall blocks both sides alike");
+
+    // By direction, the fields of `cell`'s views that lie in the wall: none
+    // where every line has its four cells each way on the board, as the
+    // wall, as deep as a reading looks, holds a corner of the 9 x 9 block
+    // around the cell otherwise.
+    std::array<uint32_t, 4> wall_fields(int32_t cell) const {
+        static_assert(wall_width == always_read, "the wall is as deep as a line's reach");
+        const int32_t far = always_read * frame_.layout.stride;
+        const uint8_t* at = coded_ + cell;
+        if (at[-far - always_read] != code_wall && at[-far + always_read] != code_wall &&
+            at[far - always_read] != code_wall && at[far + always_read] != code_wall) {
+            return {};
+        }
+        const line_room room = room_around(cell, frame_.layout);
+        std::array<uint32_t, 4> walls{};
+        for (std::size_t d = 0; d < walls.size(); ++d) {
+            const auto beyond = [](int32_t on_board) {
+                return 0xffU & ~((1U << (2 * on_board)) - 1U);
+            };
+            walls[d] = beyond(room.ahead[d]) | beyond(room.behind[d]) << 8;
+        }
+        return walls;
+    }
+
+    // A changed cell's four lines read on the board, and the runs past four
+    // walked from it, as a slide does.
+    void read_change(int32_t origin, const std::array<int32_t, 4>& steps) {
+        const uint8_t side = side_of(coded_[origin], frame_);
+        line_pack pack = 0;
+        for (int32_t d = 0; d < 4; ++d) {
+            const int32_t step = steps[static_cast<std::size_t>(d)];
+            const uint32_t views = both_views_of(coded_ + origin, step);
+            if (side != no_side) {
+                line_byte line = line_readings[half_of(views, side)];
+                if (line == line_undecided) {
+                    line = scan_line(coded_, origin, step, side);
+                }
+                pack |= line_pack{line} << (8 * d);
+            }
+            if (runs_through[views & 0xffU] || runs_through[(views >> 16) & 0xffU]) {
+                walk_runs_viewed(origin, step, d);
+            }
+            if (runs_through[(views >> 8) & 0xffU] || runs_through[(views >> 24) & 0xffU]) {
+                walk_runs_viewed(origin, -step, d);
+            }
+        }
+        scratch_.touched[scratch_.slot_of[origin]].pack = pack;
+    }
+
     // The cells along `step` from `origin`, the one change: each lies on one
     // line through it only, so none can have been touched before and the
     // slots need no look.
@@ -321,6 +642,12 @@ private:
         if (line != static_cast<line_byte>(context.packs[cell] >> (8 * direction))) {
             reread(cell, step, direction, side, line);
         }
+    }
+
+    // walk_runs for the collection from stored views, kept out of line so
+    // that the slides go on inlining walk_runs as they did.
+    [[gnu::noinline]] void walk_runs_viewed(int32_t origin, int32_t step, int32_t direction) {
+        walk_runs(origin, step, direction);
     }
 
     // The cells more than four steps along `step` from `origin` whose run
@@ -466,6 +793,13 @@ int32_t collect_one_change(const uint8_t* coded, const eval_frame& frame, const 
                            const uint64_t* views, const cell_change& change,
                            change_scratch& scratch) {
     return collector(coded, frame, packs, scratch).run_one(views, change);
+}
+
+int32_t collect_viewed_changes(const uint8_t* coded, const eval_frame& frame,
+                               const line_pack* packs, const uint64_t* views,
+                               const cell_change* changes, int32_t change_count,
+                               change_scratch& scratch) {
+    return collector(coded, frame, packs, scratch).run_viewed(views, changes, change_count);
 }
 
 } // namespace lanthor

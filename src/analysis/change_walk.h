@@ -78,4 +78,21 @@ int32_t collect_one_change(const uint8_t* coded, const eval_frame& frame, const 
                            const uint64_t* views, const cell_change& change,
                            change_scratch& scratch);
 
+// The most changes collect_viewed_changes takes: as many as a leaf is away
+// from the root snapshot.
+inline constexpr int32_t most_viewed_changes = 4;
+
+// As collect_changes on a whole-board window, with the line views of the
+// board before the changes (`views`, as for collect_one_change) for every
+// cell within four steps of a change along its lines. Each change turns one
+// field of one view of each such cell, and each line is read on its own: a
+// cell on the lines of two changes along different lines has two lines
+// read, and one entry; a line through several changes within four cells
+// has all their fields turned and is read once. Only the cells whose
+// readings differ are collected. At most most_viewed_changes changes.
+int32_t collect_viewed_changes(const uint8_t* coded, const eval_frame& frame,
+                               const line_pack* packs, const uint64_t* views,
+                               const cell_change* changes, int32_t change_count,
+                               change_scratch& scratch);
+
 } // namespace lanthor

@@ -541,6 +541,25 @@ view_box clipped(const view_box& b, int32_t size) {
             std::min(b.y1, size - 1)};
 }
 
+// Whether the snapshot keeps the views of every cell the changes reach
+// along their lines, so that the walk can read them: every change lies in
+// its safe box. Out of line: asked only for leaves of several changes, and
+// inlined it changed the code of the one-stone leaf's path around it for
+// the worse.
+[[gnu::noinline]] bool views_reach(const eval_frame& frame, const eval_snapshot& snap,
+                                   const cell_change* changes, int32_t change_count) {
+    if (snap.safe.x0 > snap.safe.x1 || change_count > most_viewed_changes) {
+        return false;
+    }
+    for (int32_t i = 0; i < change_count; ++i) {
+        const int32_t cell = changes[i].cell;
+        if (!in_box(snap.safe, frame.layout.column(cell), frame.layout.row(cell))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
@@ -605,6 +624,9 @@ int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_
             return score;
         }
         count = collect_one_change(coded, frame, snap.packs, snap.views, changes[0], scratch);
+    } else if (change_count > 1 && views_reach(frame, snap, changes, change_count)) {
+        count = collect_viewed_changes(coded, frame, snap.packs, snap.views, changes, change_count,
+                                       scratch);
     } else {
         count = collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
     }
@@ -632,7 +654,11 @@ int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_
 
 void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapshot& snap,
                       const cell_change* changes, int32_t change_count, change_scratch& scratch) {
-    const int32_t count = collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
+    const int32_t count =
+        views_reach(frame, snap, changes, change_count)
+            ? collect_viewed_changes(coded, frame, snap.packs, snap.views, changes, change_count,
+                                     scratch)
+            : collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
     int32_t first_place = frame.window_size;
     int32_t last_place = -1;
     for (int32_t i = 0; i < count; ++i) {

@@ -7,6 +7,7 @@
 // many random boards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -61,12 +62,19 @@ std::vector<int32_t> board_with_runs(std::mt19937& rng, int32_t size) {
 // Two to four changes, each after the first one to nine cells along a line
 // from the one before (or from the first), mostly: stones placed, lifted or
 // turned over, and now and then a stray value.
+// With `from_edge`, the first change lies on the board's edge, often in a
+// corner.
 std::vector<std::array<int32_t, 3>> changes_along_lines(std::mt19937& rng, int32_t size,
-                                                        const std::vector<int32_t>& board) {
+                                                        const std::vector<int32_t>& board,
+                                                        bool from_edge = false) {
     std::vector<std::array<int32_t, 3>> changes; // x, y, the value now
     const int32_t count = 2 + pick(rng, 3);
     int32_t x = pick(rng, size);
     int32_t y = pick(rng, size);
+    if (from_edge) {
+        x = pick(rng, 2) == 0 ? pick(rng, 2) * (size - 1) : x;
+        y = x % (size - 1) != 0 || pick(rng, 2) == 0 ? pick(rng, 2) * (size - 1) : y;
+    }
     for (int32_t tries = 0; static_cast<int32_t>(changes.size()) < count && tries < 40; ++tries) {
         if (!changes.empty()) {
             const std::array<int32_t, 3>& from =
@@ -159,6 +167,83 @@ TEST(ChangeWalk, ChangesAlongSharedLinesScoreAsTheBoardEvaluation) {
         ++compared;
     }
     EXPECT_GT(compared, 3000);
+}
+
+// A touched cell as the two walks give it, for comparing them.
+using found_cell = std::array<int64_t, 3>; // cell, readings, whether a change
+
+std::vector<found_cell> found_cells(const lanthor::change_scratch& scratch, int32_t count) {
+    std::vector<found_cell> found;
+    for (int32_t i = 0; i < count; ++i) {
+        const lanthor::touched_cell& t = scratch.touched[i];
+        scratch.slot_of[t.cell] = -1;
+        found.push_back({t.cell, t.pack, t.changed});
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool in_safe_box(const lanthor::eval_snapshot& snap, const std::array<int32_t, 3>& change) {
+    const lanthor::view_box& b = snap.safe;
+    return change[0] >= b.x0 && change[0] <= b.x1 && change[1] >= b.y0 && change[1] <= b.y1;
+}
+
+// Where the snapshot keeps the views the changes reach, the walk from them
+// must find exactly the cells, and readings, that the walk along the board
+// finds: two to four changes along shared and crossing lines, from the
+// edges and corners too, stones placed, lifted and turned, stray values,
+// both players; and the leaf scores as the board evaluation.
+TEST(ChangeWalk, WalkFromStoredViewsFindsWhatTheBoardWalkFinds) {
+    int64_t compared = 0;
+    for (uint32_t n = 0; n < 1500; ++n) {
+        std::mt19937 rng(n * 2246822519u + 3u);
+        const int32_t size = 5 + pick(rng, 26);
+        const std::vector<int32_t> board = board_with_runs(rng, size);
+        const int32_t player = 1 + pick(rng, 2);
+        const int32_t cx = pick(rng, size);
+        const int32_t cy = pick(rng, size);
+        lanthor_test::evaluation_bench bench(board, size, cx, cy, 9, player);
+        if (bench.snap.safe.x0 > bench.snap.safe.x1) {
+            continue; // no views kept for this board
+        }
+        for (int trial = 0; trial < 4; ++trial) {
+            std::vector<std::array<int32_t, 3>> changes =
+                changes_along_lines(rng, size, board, trial % 2 == 1);
+            bool viewed = changes.size() >= 2;
+            for (const std::array<int32_t, 3>& c : changes) {
+                viewed = viewed && in_safe_box(bench.snap, c);
+            }
+            if (!viewed) {
+                continue;
+            }
+            std::vector<int32_t> now = board;
+            std::vector<lanthor::cell_change> cells;
+            std::vector<uint8_t> coded = bench.coded;
+            for (const std::array<int32_t, 3>& c : changes) {
+                const int32_t cell = bench.layout.at(c[0], c[1]);
+                cells.push_back({cell, coded[static_cast<std::size_t>(cell)]});
+                now[static_cast<std::size_t>(c[0] + c[1] * size)] = c[2];
+                coded[static_cast<std::size_t>(cell)] = lanthor::code_of(c[2]);
+            }
+            SCOPED_TRACE(describe(size, now, changes));
+            SCOPED_TRACE(testing::Message() << "player " << player);
+            const auto change_count = static_cast<int32_t>(cells.size());
+            lanthor::change_scratch scratch = bench.scratch();
+            const std::vector<found_cell> along_board = found_cells(
+                scratch, lanthor::collect_changes(coded.data(), bench.frame, bench.snap.packs,
+                                                  cells.data(), change_count, scratch));
+            const std::vector<found_cell> from_views =
+                found_cells(scratch, lanthor::collect_viewed_changes(
+                                         coded.data(), bench.frame, bench.snap.packs,
+                                         bench.snap.views, cells.data(), change_count, scratch));
+            ASSERT_EQ(from_views, along_board);
+            ASSERT_EQ(lanthor::evaluate_from(coded.data(), bench.frame, bench.snap, cells.data(),
+                                             change_count, scratch),
+                      lanthor::evaluate_board(now.data(), size, cx, cy, 9, player));
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 2000);
 }
 
 } // namespace
