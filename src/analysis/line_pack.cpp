@@ -46,7 +46,10 @@ struct side_reading {
     int32_t gap = 0;      // the run beyond it: +n ending at an empty cell, -n otherwise
     int32_t room = 0;     // cells from the nearest on that are not blocking, up to four
     int8_t beyond = 0;    // the cell past `end` is empty: 1, is not: 0, unknown: -1
-    bool unknown = false; // the run or the gap run goes past what was seen
+    bool unknown = false; // the run goes past what was seen
+    // The gap run goes on to the last cell seen, maybe further: `gap` is
+    // then the stones seen of it, and its end is not known.
+    bool gap_unknown = false;
 };
 
 // `Line` gives the code `i` cells along the line from the judged cell, for
@@ -78,33 +81,56 @@ constexpr side_reading read_side(const Line& at, int32_t dir, uint8_t player) {
             ++run;
             beyond += dir;
         }
-        side.unknown = !at.sees(beyond);
-        side.gap = at.sees(beyond) && at(beyond) == code_empty ? run : -run;
+        side.gap_unknown = !at.sees(beyond);
+        side.gap = side.gap_unknown || at(beyond) == code_empty ? run : -run;
     }
     return side;
 }
 
+// Whether a gap run whose end was not seen (see side_reading) leaves the
+// reading as a run of `count` with no gap would: a gap run makes a three or
+// a four only with three or four stones in all, and one of `seen` stones or
+// more, at least one, already makes five.
+constexpr bool gap_beyond_reach(const side_reading& side, int32_t count) {
+    const int32_t least = side.gap > 1 ? side.gap : 1;
+    return least + count >= five_length;
+}
+
 // The reading of a line from its two sides, or line_undecided when that
-// needs more than the sides saw.
+// needs more than the sides saw. A run past what was seen on one side
+// makes six or more with a stone beside the cell on the other, an overline
+// whatever lies further (its threes and fours need four stones at most):
+//   XXXX[X]XXXX?
+//     X[X]XXXX?
 constexpr line_byte combine(const side_reading& fwd, const side_reading& bwd) {
     if (fwd.unknown || bwd.unknown) {
+        const side_reading& other = fwd.unknown ? bwd : fwd;
+        if (other.unknown || other.run > 0) {
+            return make_byte(class_overline, 0, 0);
+        }
         return line_undecided;
     }
     const int32_t count = fwd.run + bwd.run + 1;
+    if ((fwd.gap_unknown && !gap_beyond_reach(fwd, count)) ||
+        (bwd.gap_unknown && !gap_beyond_reach(bwd, count))) {
+        return line_undecided;
+    }
+    const int32_t fwd_gap = fwd.gap_unknown ? 0 : fwd.gap;
+    const int32_t bwd_gap = bwd.gap_unknown ? 0 : bwd.gap;
     const int32_t open_ends = static_cast<int32_t>(fwd.open) + static_cast<int32_t>(bwd.open);
 
     int32_t threes = 0;
     int32_t fours = 0;
-    if (fwd.gap > 0 && fwd.gap + count == three_length && bwd.open) {
+    if (fwd_gap > 0 && fwd_gap + count == three_length && bwd.open) {
         ++threes;
     }
-    if (fwd.gap != 0 && wrap_abs(fwd.gap) + count == four_length) {
+    if (fwd_gap != 0 && wrap_abs(fwd_gap) + count == four_length) {
         ++fours;
     }
-    if (bwd.gap > 0 && bwd.gap + count == three_length && fwd.open) {
+    if (bwd_gap > 0 && bwd_gap + count == three_length && fwd.open) {
         ++threes;
     }
-    if (bwd.gap != 0 && wrap_abs(bwd.gap) + count == four_length) {
+    if (bwd_gap != 0 && wrap_abs(bwd_gap) + count == four_length) {
         ++fours;
     }
     if (count == four_length && open_ends > 0) {

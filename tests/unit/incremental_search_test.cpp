@@ -230,6 +230,8 @@ TEST(LineReadings, MatchThePointEvaluation) {
 // Every view of the table against a scan of a line holding it, with the
 // cells beyond the view drawn at random: a decided view must not depend on
 // them. A blocking cell is the opponent's stone or the wall, both tried.
+// Beyond the view the player's stones often go on for a few cells, so that
+// runs and gap runs reaching past the view end at every length.
 TEST(LineReadings, TableMatchesTheScanForEveryView) {
     std::mt19937 rng(99);
     constexpr int32_t centre = 10;
@@ -244,6 +246,14 @@ TEST(LineReadings, TableMatchesTheScanForEveryView) {
                 }
                 line.front() = lanthor::code_wall;
                 line.back() = lanthor::code_wall;
+                if (fill > 0) {
+                    for (int32_t way : {1, -1}) {
+                        const auto stones = static_cast<int32_t>(rng() % 6);
+                        for (int32_t k = 5; k < 5 + stones; ++k) {
+                            line[static_cast<std::size_t>(centre + way * k)] = player;
+                        }
+                    }
+                }
                 for (int32_t i = 0; i < 4; ++i) {
                     for (int32_t side = 0; side < 2; ++side) {
                         const uint32_t state = (view >> (8 * side + 2 * i)) & 3U;
