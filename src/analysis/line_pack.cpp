@@ -97,13 +97,15 @@ constexpr bool gap_beyond_reach(const side_reading& side, int32_t count) {
 }
 
 // The reading of a line from its two sides, or line_undecided when that
-// needs more than the sides saw. A run past what was seen on one side
+// needs more than the sides saw (`seen_in_part`: the sides of a view; a
+// scan sees every cell it needs). A run past what was seen on one side
 // makes six or more with a stone beside the cell on the other, an overline
 // whatever lies further (its threes and fours need four stones at most):
 //   XXXX[X]XXXX?
 //     X[X]XXXX?
+template <bool seen_in_part>
 constexpr line_byte combine(const side_reading& fwd, const side_reading& bwd) {
-    if (fwd.unknown || bwd.unknown) {
+    if (seen_in_part && (fwd.unknown || bwd.unknown)) {
         const side_reading& other = fwd.unknown ? bwd : fwd;
         if (other.unknown || other.run > 0) {
             return make_byte(class_overline, 0, 0);
@@ -111,12 +113,12 @@ constexpr line_byte combine(const side_reading& fwd, const side_reading& bwd) {
         return line_undecided;
     }
     const int32_t count = fwd.run + bwd.run + 1;
-    if ((fwd.gap_unknown && !gap_beyond_reach(fwd, count)) ||
-        (bwd.gap_unknown && !gap_beyond_reach(bwd, count))) {
+    if (seen_in_part && ((fwd.gap_unknown && !gap_beyond_reach(fwd, count)) ||
+                         (bwd.gap_unknown && !gap_beyond_reach(bwd, count)))) {
         return line_undecided;
     }
-    const int32_t fwd_gap = fwd.gap_unknown ? 0 : fwd.gap;
-    const int32_t bwd_gap = bwd.gap_unknown ? 0 : bwd.gap;
+    const int32_t fwd_gap = seen_in_part && fwd.gap_unknown ? 0 : fwd.gap;
+    const int32_t bwd_gap = seen_in_part && bwd.gap_unknown ? 0 : bwd.gap;
     const int32_t open_ends = static_cast<int32_t>(fwd.open) + static_cast<int32_t>(bwd.open);
 
     int32_t threes = 0;
@@ -139,7 +141,7 @@ constexpr line_byte combine(const side_reading& fwd, const side_reading& bwd) {
     // Solid three: ..X[X]X.. and O.X[X]X.. are threes, O.X[X]X.O and
     // |.X[X]X.| are not: one more free cell beyond an end is needed.
     if (fours == 0 && count == three_length && open_ends == 2) {
-        if (fwd.beyond < 0 || bwd.beyond < 0) {
+        if (seen_in_part && (fwd.beyond < 0 || bwd.beyond < 0)) {
             return line_undecided;
         }
         if (fwd.beyond == 1 || bwd.beyond == 1) {
@@ -203,7 +205,7 @@ constexpr std::array<line_byte, 65536> make_line_readings() {
     const std::array<side_reading, 256> backward = make_side_readings(-1);
     std::array<line_byte, 65536> table{};
     for (uint32_t view = 0; view < table.size(); ++view) {
-        table[view] = combine(forward[view & 0xffU], backward[view >> 8U]);
+        table[view] = combine<true>(forward[view & 0xffU], backward[view >> 8U]);
     }
     return table;
 }
@@ -214,7 +216,7 @@ constinit const std::array<line_byte, 65536> line_readings = make_line_readings(
 
 line_byte scan_line(const uint8_t* coded, int32_t c, int32_t step, uint8_t player) {
     const board_line line{coded + c, step};
-    return combine(read_side(line, 1, player), read_side(line, -1, player));
+    return combine<false>(read_side(line, 1, player), read_side(line, -1, player));
 }
 
 constexpr int32_t lines_per_cell = 4;
