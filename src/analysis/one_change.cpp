@@ -131,6 +131,7 @@ struct line_walk {
 
     // A line cell whose line may read differently now: `line` from the
     // table, undecided where it needs a scan.
+    // The fold reads no stop's readings, so the stops leave them out.
     void rescore(int32_t cell, int32_t direction, int32_t step, line_byte line) {
         const uint8_t code = coded[cell];
         const bool own = code == player;
@@ -139,23 +140,19 @@ struct line_walk {
         if (line == line_undecided) {
             line = scan_line(coded, cell, step, side);
         }
-        const line_pack now_pack = with_line(pack, direction, line);
-        if (now_pack == pack) {
-            return;
-        }
         const int32_t score_was = scores[cell];
         const int32_t score =
-            point_score_after(pack, now_pack, direction, score_was, side, bonus[cell]);
+            point_score_with_line(pack, direction, line, score_was, side, bonus[cell]);
         if (score == score_was) {
             return;
         }
         if (own) {
-            stops[count++] = {cell, now_pack, score, 1, 0};
+            stops[count++] = {cell, 0, score, 1, 0};
             return;
         }
         const int32_t value = integer_step(code, score, opponent);
         if (value != integer_step(code, score_was, opponent)) {
-            stops[count++] = {cell, now_pack, value, 0, 0};
+            stops[count++] = {cell, 0, value, 0, 0};
         }
     }
 
