@@ -64,7 +64,7 @@ constexpr uint32_t field_behind(int32_t k) {
 // A line cell whose line reads differently with the change: where, which
 // line and its reading from the table (line_undecided where it needs a scan).
 struct moved_line {
-    int32_t cell;
+    int32_t offset; // from the change
     uint8_t direction;
     line_byte line;
 };
@@ -113,8 +113,8 @@ struct line_walk {
         const uint32_t view = static_cast<uint16_t>(views_at[offset] >> (view_bits * direction));
         const line_byte line = line_readings[view ^ turn << field];
         if (line != static_cast<line_byte>(packs_at[offset] >> (8 * direction))) {
-            moved[moved_count++] = {origin + static_cast<int32_t>(offset),
-                                    static_cast<uint8_t>(direction), line};
+            moved[moved_count++] = {static_cast<int32_t>(offset), static_cast<uint8_t>(direction),
+                                    line};
         }
     }
 
@@ -125,7 +125,8 @@ struct line_walk {
                                      const std::array<int32_t, 4>& steps) {
         for (std::size_t i = from; i < to; ++i) {
             const moved_line& moved_at = moved[i];
-            rescore(moved_at.cell, moved_at.direction, steps[moved_at.direction], moved_at.line);
+            rescore(origin + moved_at.offset, moved_at.direction, steps[moved_at.direction],
+                    moved_at.line);
         }
     }
 
