@@ -365,14 +365,12 @@ void visit_change(line_walk& walk, const uint8_t* coded, const eval_frame& frame
 
 } // namespace
 
-bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
-                         const cell_change& change, touched_cell* stops, int32_t& score) {
+int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
+                            const eval_snapshot& snap, const cell_change& change,
+                            touched_cell* stops) {
     const int32_t origin = change.cell;
     const coded_layout& layout = frame.layout;
     const uint64_t origin_views = snap.views[origin];
-    if (side_of(change.was, frame) == no_side) {
-        return false;
-    }
     // Empty cells and the opponent's stones are scored for the opponent.
     const uint8_t now = coded[origin];
     const uint8_t opponent = frame.opponent;
@@ -422,8 +420,7 @@ bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const ev
     walk.rescore(before_change, static_cast<std::size_t>(walk.moved_count), steps);
     const uint32_t running_on = halves_running_on(coded, origin_views, origin, layout);
     const int32_t count = running_on == 0 ? walk.count : add_past_four(walk, running_on, steps);
-    score = fold_from(frame, snap, stops, count);
-    return true;
+    return fold_from(frame, snap, stops, count);
 }
 
 } // namespace lanthor
