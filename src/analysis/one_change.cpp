@@ -96,7 +96,7 @@ struct line_walk {
     touched_cell* stops;
     int32_t count;
     moved_line* moved;
-    int32_t moved_count;
+    std::size_t moved_count;
 
     // The line cell `offset` cells from the change, which reads it `k`
     // steps along `direction`, ahead of it or behind it. The field and the
@@ -404,7 +404,7 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
     walk.visit<0, 3, true>(-3);
     walk.visit<0, 2, true>(-2);
     walk.visit<0, 1, true>(-1);
-    const auto before_change = static_cast<std::size_t>(walk.moved_count);
+    const auto before_change = walk.moved_count;
     walk.visit<0, 1, false>(1);
     walk.visit<0, 2, false>(2);
     walk.visit<0, 3, false>(3);
@@ -417,7 +417,7 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
     const std::array<int32_t, 4> steps = layout.steps();
     walk.rescore(0, before_change, steps);
     visit_change(walk, coded, frame, change, origin_views);
-    walk.rescore(before_change, static_cast<std::size_t>(walk.moved_count), steps);
+    walk.rescore(before_change, walk.moved_count, steps);
     const uint32_t running_on = halves_running_on(coded, origin_views, origin, layout);
     const int32_t count = running_on == 0 ? walk.count : add_past_four(walk, running_on, steps);
     return fold_from(frame, snap, stops, count);
