@@ -94,7 +94,7 @@ struct line_walk {
     // registers.
     const uint32_t* turn_for;
     touched_cell* stops;
-    int32_t count;
+    std::size_t count;
     moved_line* moved;
     std::size_t moved_count;
 
@@ -324,7 +324,7 @@ void sort_in(touched_cell* stops, int32_t sorted, int32_t count) {
 // number. The walk comes as a copy, so that the walk before can keep its
 // fields in registers.
 int32_t add_past_four(line_walk walk, uint32_t running_on, const std::array<int32_t, 4>& steps) {
-    const int32_t near_count = walk.count;
+    const auto near_count = static_cast<int32_t>(walk.count);
     for (int32_t d = 0; d < 4; ++d) {
         const int32_t step = steps[static_cast<std::size_t>(d)];
         if ((running_on & (1U << (2 * d))) != 0) {
@@ -334,8 +334,9 @@ int32_t add_past_four(line_walk walk, uint32_t running_on, const std::array<int3
             walk_past_four(walk, d, -step);
         }
     }
-    sort_in(walk.stops, near_count, walk.count);
-    return walk.count;
+    const auto count = static_cast<int32_t>(walk.count);
+    sort_in(walk.stops, near_count, count);
+    return count;
 }
 
 // The changed cell itself. Its own lines do not read it, so while its side
@@ -419,7 +420,8 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
     visit_change(walk, coded, frame, change, origin_views);
     walk.rescore(before_change, walk.moved_count, steps);
     const uint32_t running_on = halves_running_on(coded, origin_views, origin, layout);
-    const int32_t count = running_on == 0 ? walk.count : add_past_four(walk, running_on, steps);
+    const int32_t count =
+        running_on == 0 ? static_cast<int32_t>(walk.count) : add_past_four(walk, running_on, steps);
     return fold_from(frame, snap, stops, count);
 }
 
