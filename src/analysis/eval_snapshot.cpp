@@ -612,24 +612,15 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
     finish_snapshot(frame, snap);
 }
 
-int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
-                      const cell_change* changes, int32_t change_count, change_scratch& scratch) {
-    int32_t count = 0;
-    const bool viewed_change =
-        change_count == 1 && snap.safe.x0 <= snap.safe.x1 &&
-        in_box(snap.safe, frame.layout.column(changes[0].cell), frame.layout.row(changes[0].cell));
-    if (viewed_change) {
-        int32_t score = 0;
-        if (evaluate_one_change(coded, frame, snap, changes[0], scratch.touched, score)) {
-            return score;
-        }
-        count = collect_one_change(coded, frame, snap.packs, snap.views, changes[0], scratch);
-    } else if (change_count > 1 && views_reach(frame, snap, changes, change_count)) {
-        count = collect_viewed_changes(coded, frame, snap.packs, snap.views, changes, change_count,
-                                       scratch);
-    } else {
-        count = collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
-    }
+namespace {
+
+// The leaf from the `count` cells the collection touched: their steps on
+// the leaf's position, those that differ from the snapshot's folded in. Out
+// of line, so that evaluate_from keeps no registers for the one-stone leaf.
+[[gnu::noinline]] int32_t fold_touched(const uint8_t* coded, const eval_frame& frame,
+                                       const eval_snapshot& snap, const cell_change* changes,
+                                       int32_t change_count, change_scratch& scratch,
+                                       int32_t count) {
     int32_t stops = 0;
     for (int32_t i = 0; i < count; ++i) {
         touched_cell t = scratch.touched[i];
@@ -650,6 +641,29 @@ int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_
     }
     sort_by_cell(scratch.touched, stops);
     return fold_from(frame, snap, scratch.touched, stops);
+}
+
+} // namespace
+
+int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
+                      const cell_change* changes, int32_t change_count, change_scratch& scratch) {
+    int32_t count = 0;
+    const bool viewed_change =
+        change_count == 1 && snap.safe.x0 <= snap.safe.x1 &&
+        in_box(snap.safe, frame.layout.column(changes[0].cell), frame.layout.row(changes[0].cell));
+    if (viewed_change) {
+        // The one-stone leaf as the call's tail: it keeps no registers here.
+        if (one_change_walks(frame, changes[0])) {
+            return evaluate_one_change(coded, frame, snap, changes[0], scratch.touched);
+        }
+        count = collect_one_change(coded, frame, snap.packs, snap.views, changes[0], scratch);
+    } else if (change_count > 1 && views_reach(frame, snap, changes, change_count)) {
+        count = collect_viewed_changes(coded, frame, snap.packs, snap.views, changes, change_count,
+                                       scratch);
+    } else {
+        count = collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
+    }
+    return fold_touched(coded, frame, snap, changes, change_count, scratch, count);
 }
 
 void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapshot& snap,

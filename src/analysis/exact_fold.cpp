@@ -123,19 +123,21 @@ int32_t replay_from(const eval_frame& frame, const eval_snapshot& snap, int32_t 
 }
 
 // The first own stone at or after `cell`, without a branch on the way: the
-// stops fall anywhere among the stones.
+// stops fall anywhere among the stones. The steps are powers of two, the
+// first one taken from the end, so that each costs a compare and an add.
 int32_t first_own_from(const eval_snapshot& snap, int32_t cell) {
-    if (snap.own_count == 0) {
+    const auto count = static_cast<uint32_t>(snap.own_count);
+    if (count == 0) {
         return 0;
     }
-    const int32_t* base = snap.own;
-    auto count = static_cast<uint32_t>(snap.own_count);
-    while (count > 1) {
-        const uint32_t half = count / 2;
-        base = base[half] < cell ? base + half : base;
-        count -= half;
+    const int32_t* own = snap.own;
+    uint32_t step = std::bit_floor(count);
+    // Below: the stones before index `below` all lie before `cell`.
+    uint32_t below = own[step - 1] < cell ? count - step : 0;
+    for (step >>= 1; step != 0; step >>= 1) {
+        below += own[below + step - 1] < cell ? step : 0;
     }
-    return static_cast<int32_t>(base - snap.own) + (*base < cell ? 1 : 0);
+    return static_cast<int32_t>(below + (own[below] < cell ? 1 : 0));
 }
 
 // The own-stone index `o` stands for no stone past the last.

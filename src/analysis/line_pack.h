@@ -183,6 +183,26 @@ inline int32_t point_score_after(line_pack pack, line_pack now_pack, int32_t dir
     return point_score(now_pack, player, bonus);
 }
 
+// The point score of a cell whose readings `pack` have the one line
+// `direction` read as `line` now, from its score `score_was` on `pack`:
+// point_score_after without the new pack, where the line's own scores give
+// the difference (a line that reads as before leaves the score as it was).
+// The bonus is read only where the point rules are needed.
+inline int32_t point_score_with_line(line_pack pack, int32_t direction, line_byte line,
+                                     int32_t score_was, uint8_t player, const int32_t& bonus) {
+    const auto shift = static_cast<uint32_t>(8 * direction);
+    const auto was = static_cast<line_byte>(pack >> shift);
+    if (((pack & pack_not_quiet) | (line & pack_not_quiet)) == 0) {
+        return wrap_add(score_was, static_cast<int32_t>(line_sums[line]) -
+                                       static_cast<int32_t>(line_sums[was]));
+    }
+    if (line == was) {
+        return score_was;
+    }
+    const line_pack now_pack = (pack & ~(line_pack{0xffU} << shift)) | (line_pack{line} << shift);
+    return point_score(now_pack, player, bonus);
+}
+
 inline line_pack with_line(line_pack pack, int32_t direction, line_byte line) {
     const auto shift = static_cast<uint32_t>(8 * direction);
     return (pack & ~(line_pack{0xffU} << shift)) | (line_pack{line} << shift);

@@ -64,7 +64,7 @@ constexpr uint32_t field_behind(int32_t k) {
 // A line cell whose line reads differently with the change: where, which
 // line and its reading from the table (line_undecided where it needs a scan).
 struct moved_line {
-    int32_t cell;
+    int32_t offset; // from the change
     uint8_t direction;
     line_byte line;
 };
@@ -94,9 +94,9 @@ struct line_walk {
     // registers.
     const uint32_t* turn_for;
     touched_cell* stops;
-    int32_t count;
+    std::size_t count;
     moved_line* moved;
-    int32_t moved_count;
+    std::size_t moved_count;
 
     // The line cell `offset` cells from the change, which reads it `k`
     // steps along `direction`, ahead of it or behind it. The field and the
@@ -113,8 +113,8 @@ struct line_walk {
         const uint32_t view = static_cast<uint16_t>(views_at[offset] >> (view_bits * direction));
         const line_byte line = line_readings[view ^ turn << field];
         if (line != static_cast<line_byte>(packs_at[offset] >> (8 * direction))) {
-            moved[moved_count++] = {origin + static_cast<int32_t>(offset),
-                                    static_cast<uint8_t>(direction), line};
+            moved[moved_count++] = {static_cast<int32_t>(offset), static_cast<uint8_t>(direction),
+                                    line};
         }
     }
 
@@ -125,12 +125,14 @@ struct line_walk {
                                      const std::array<int32_t, 4>& steps) {
         for (std::size_t i = from; i < to; ++i) {
             const moved_line& moved_at = moved[i];
-            rescore(moved_at.cell, moved_at.direction, steps[moved_at.direction], moved_at.line);
+            rescore(origin + moved_at.offset, moved_at.direction, steps[moved_at.direction],
+                    moved_at.line);
         }
     }
 
     // A line cell whose line may read differently now: `line` from the
     // table, undecided where it needs a scan.
+    // The fold reads no stop's readings, so the stops leave them out.
     void rescore(int32_t cell, int32_t direction, int32_t step, line_byte line) {
         const uint8_t code = coded[cell];
         const bool own = code == player;
@@ -139,23 +141,19 @@ struct line_walk {
         if (line == line_undecided) {
             line = scan_line(coded, cell, step, side);
         }
-        const line_pack now_pack = with_line(pack, direction, line);
-        if (now_pack == pack) {
-            return;
-        }
         const int32_t score_was = scores[cell];
         const int32_t score =
-            point_score_after(pack, now_pack, direction, score_was, side, bonus[cell]);
+            point_score_with_line(pack, direction, line, score_was, side, bonus[cell]);
         if (score == score_was) {
             return;
         }
         if (own) {
-            stops[count++] = {cell, now_pack, score, 1, 0};
+            stops[count++] = {cell, 0, score, 1, 0};
             return;
         }
         const int32_t value = integer_step(code, score, opponent);
         if (value != integer_step(code, score_was, opponent)) {
-            stops[count++] = {cell, now_pack, value, 0, 0};
+            stops[count++] = {cell, 0, value, 0, 0};
         }
     }
 
@@ -326,7 +324,7 @@ void sort_in(touched_cell* stops, int32_t sorted, int32_t count) {
 // number. The walk comes as a copy, so that the walk before can keep its
 // fields in registers.
 int32_t add_past_four(line_walk walk, uint32_t running_on, const std::array<int32_t, 4>& steps) {
-    const int32_t near_count = walk.count;
+    const auto near_count = static_cast<int32_t>(walk.count);
     for (int32_t d = 0; d < 4; ++d) {
         const int32_t step = steps[static_cast<std::size_t>(d)];
         if ((running_on & (1U << (2 * d))) != 0) {
@@ -336,8 +334,9 @@ int32_t add_past_four(line_walk walk, uint32_t running_on, const std::array<int3
             walk_past_four(walk, d, -step);
         }
     }
-    sort_in(walk.stops, near_count, walk.count);
-    return walk.count;
+    const auto count = static_cast<int32_t>(walk.count);
+    sort_in(walk.stops, near_count, count);
+    return count;
 }
 
 // The changed cell itself. Its own lines do not read it, so while its side
@@ -367,14 +366,12 @@ void visit_change(line_walk& walk, const uint8_t* coded, const eval_frame& frame
 
 } // namespace
 
-bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
-                         const cell_change& change, touched_cell* stops, int32_t& score) {
+int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
+                            const eval_snapshot& snap, const cell_change& change,
+                            touched_cell* stops) {
     const int32_t origin = change.cell;
     const coded_layout& layout = frame.layout;
     const uint64_t origin_views = snap.views[origin];
-    if (side_of(change.was, frame) == no_side) {
-        return false;
-    }
     // Empty cells and the opponent's stones are scored for the opponent.
     const uint8_t now = coded[origin];
     const uint8_t opponent = frame.opponent;
@@ -408,7 +405,7 @@ bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const ev
     walk.visit<0, 3, true>(-3);
     walk.visit<0, 2, true>(-2);
     walk.visit<0, 1, true>(-1);
-    const auto before_change = static_cast<std::size_t>(walk.moved_count);
+    const auto before_change = walk.moved_count;
     walk.visit<0, 1, false>(1);
     walk.visit<0, 2, false>(2);
     walk.visit<0, 3, false>(3);
@@ -421,11 +418,11 @@ bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const ev
     const std::array<int32_t, 4> steps = layout.steps();
     walk.rescore(0, before_change, steps);
     visit_change(walk, coded, frame, change, origin_views);
-    walk.rescore(before_change, static_cast<std::size_t>(walk.moved_count), steps);
+    walk.rescore(before_change, walk.moved_count, steps);
     const uint32_t running_on = halves_running_on(coded, origin_views, origin, layout);
-    const int32_t count = running_on == 0 ? walk.count : add_past_four(walk, running_on, steps);
-    score = fold_from(frame, snap, stops, count);
-    return true;
+    const int32_t count =
+        running_on == 0 ? static_cast<int32_t>(walk.count) : add_past_four(walk, running_on, steps);
+    return fold_from(frame, snap, stops, count);
 }
 
 } // namespace lanthor

@@ -27,12 +27,18 @@
 
 namespace lanthor {
 
-// Writes to `score` the evaluation of the position on `coded`, which
-// differs from the snapshot's position in the one cell of `change` (a cell
-// of `snap.safe` on a whole-board window), and returns true; its stops go to
-// `stops` (room for one a coded cell). Declines (false, `score` untouched)
-// where the change held another value on the snapshot's board.
-bool evaluate_one_change(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
-                         const cell_change& change, touched_cell* stops, int32_t& score);
+// Whether evaluate_one_change serves `change`: not where the changed cell
+// held another value on the snapshot's board.
+inline bool one_change_walks(const eval_frame& frame, const cell_change& change) {
+    return side_of(change.was, frame) != no_side;
+}
+
+// The evaluation of the position on `coded`, which differs from the
+// snapshot's position in the one cell of `change` (a cell of `snap.safe` on
+// a whole-board window, one that one_change_walks serves); its stops go to
+// `stops` (room for one a coded cell).
+int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
+                            const eval_snapshot& snap, const cell_change& change,
+                            touched_cell* stops);
 
 } // namespace lanthor

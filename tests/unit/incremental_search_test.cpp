@@ -228,9 +228,83 @@ TEST(LineReadings, MatchThePointEvaluation) {
     }
 }
 
+// The reading of a line as the point rules take it, from the slow model's
+// line scan: the rule that scores the line, its threes and its fours.
+lanthor::line_byte plain_reading(const std::vector<int32_t>& board, int32_t size, int32_t x,
+                                 int32_t y, int32_t dx, int32_t dy, int32_t player) {
+    const oracle::board_view b{board.data(), size};
+    const oracle::line_info info = oracle::get_line_info(b, x, y, dx, dy, player);
+    const bool room = oracle::get_line_five(b, x, y, dx, dy, player) != 0;
+    lanthor::line_byte cls = lanthor::line_class_nothing;
+    if (info.count == 5) {
+        cls = lanthor::line_class_five;
+    } else if (info.count > 5) {
+        cls = lanthor::line_class_overline;
+    } else if (info.count == 4 && info.open_ends > 0) {
+        cls = lanthor::line_class_5000;
+    } else if (info.fours == 1 || (info.count == 3 && info.open_ends == 2)) {
+        cls = lanthor::line_class_500;
+    } else if (info.threes == 1 || (info.count == 2 && room && info.open_ends == 2)) {
+        cls = lanthor::line_class_50;
+    } else if (info.count == 2 && room && info.open_ends == 1) {
+        cls = lanthor::line_class_10;
+    }
+    return static_cast<lanthor::line_byte>(cls | info.threes << lanthor::line_threes_shift |
+                                           info.fours << lanthor::line_fours_shift);
+}
+
+// The scan that reads the lines the table leaves open, against the slow
+// model's line scan, for every cell, line and player of random boards
+// crossed by long runs of one side's stones (one cell of a run left empty
+// now and then), stray values among them: runs and gap runs of every length
+// past four cells, against the edges too.
+TEST(LineReadings, ScanMatchesThePlainLineScan) {
+    std::mt19937 rng(5);
+    constexpr std::array<std::array<int32_t, 2>, 4> steps = {{{1, 0}, {0, 1}, {1, 1}, {1, -1}}};
+    for (int n = 0; n < 600; ++n) {
+        const auto size = static_cast<int32_t>(1 + rng() % 16);
+        std::vector<int32_t> board = oracle::random_board(
+            rng, size, std::uniform_real_distribution<double>(0.0, 0.5)(rng), 0.03);
+        for (int runs = 0; runs < 4; ++runs) {
+            const std::array<int32_t, 2>& s = steps[rng() % 4];
+            const int32_t sign = rng() % 2 == 0 ? 1 : -1;
+            const auto value = static_cast<int32_t>(1 + rng() % 2);
+            const auto length = static_cast<int32_t>(3 + rng() % 8);
+            const auto gap = static_cast<int32_t>(rng() % static_cast<uint32_t>(2 * length));
+            auto x = static_cast<int32_t>(rng() % static_cast<uint32_t>(size));
+            auto y = static_cast<int32_t>(rng() % static_cast<uint32_t>(size));
+            for (int32_t k = 0; k < length && x >= 0 && y >= 0 && x < size && y < size; ++k) {
+                board[static_cast<std::size_t>(x + y * size)] = k == gap ? 0 : value;
+                x += sign * s[0];
+                y += sign * s[1];
+            }
+        }
+        const lanthor::coded_layout layout = lanthor::make_layout(size);
+        std::vector<uint8_t> coded(static_cast<std::size_t>(layout.cells));
+        lanthor::encode_board(board.data(), layout, coded.data());
+        const std::array<int32_t, 4> coded_steps = layout.steps();
+        for (int32_t y = 0; y < size; ++y) {
+            for (int32_t x = 0; x < size; ++x) {
+                for (std::size_t d = 0; d < steps.size(); ++d) {
+                    for (uint8_t player : {lanthor::code_first, lanthor::code_second}) {
+                        ASSERT_EQ(
+                            lanthor::scan_line(coded.data(), layout.at(x, y), coded_steps[d],
+                                               player),
+                            plain_reading(board, size, x, y, steps[d][0], steps[d][1], player))
+                            << describe({size, board}) << "(" << x << ", " << y << ") direction "
+                            << d << " player " << int{player};
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Every view of the table against a scan of a line holding it, with the
 // cells beyond the view drawn at random: a decided view must not depend on
 // them. A blocking cell is the opponent's stone or the wall, both tried.
+// Beyond the view the player's stones often go on for a few cells, so that
+// runs and gap runs reaching past the view end at every length.
 TEST(LineReadings, TableMatchesTheScanForEveryView) {
     std::mt19937 rng(99);
     constexpr int32_t centre = 10;
@@ -245,6 +319,14 @@ TEST(LineReadings, TableMatchesTheScanForEveryView) {
                 }
                 line.front() = lanthor::code_wall;
                 line.back() = lanthor::code_wall;
+                if (fill > 0) {
+                    for (int32_t way : {1, -1}) {
+                        const auto stones = static_cast<int32_t>(rng() % 6);
+                        for (int32_t k = 5; k < 5 + stones; ++k) {
+                            line[static_cast<std::size_t>(centre + way * k)] = player;
+                        }
+                    }
+                }
                 for (int32_t i = 0; i < 4; ++i) {
                     for (int32_t side = 0; side < 2; ++side) {
                         const uint32_t state = (view >> (8 * side + 2 * i)) & 3U;

@@ -255,7 +255,7 @@ TEST(LineClasses, TheirDrawingsReadAsThem) {
 // where both packs are quiet: every reading of that line, before and after,
 // against every other, on backgrounds from quiet to crowded (a three, a
 // four, a five beside), for both players and a few bonuses, as point_score
-// scores the new pack.
+// scores the new pack; from the new pack, and from the new line alone.
 TEST(PointScoreAfter, MatchesTheFullPointScoreForEveryChangeOfOneLine) {
     std::vector<line_byte> readings;
     for (uint32_t fours = 0; fours <= 2; ++fours) {
@@ -282,6 +282,11 @@ TEST(PointScoreAfter, MatchesTheFullPointScoreForEveryChangeOfOneLine) {
                             const int32_t score_was = lanthor::point_score(pack, player, centre);
                             ASSERT_EQ(lanthor::point_score_after(pack, now_pack, direction,
                                                                  score_was, player, centre),
+                                      lanthor::point_score(now_pack, player, centre))
+                                << std::hex << pack << " -> " << now_pack << std::dec << " player "
+                                << int{player} << " bonus " << centre;
+                            ASSERT_EQ(lanthor::point_score_with_line(pack, direction, now,
+                                                                     score_was, player, centre),
                                       lanthor::point_score(now_pack, player, centre))
                                 << std::hex << pack << " -> " << now_pack << std::dec << " player "
                                 << int{player} << " bonus " << centre;
