@@ -124,6 +124,28 @@ bool keeps_every_cell(const eval_frame& frame, const eval_snapshot& snap) {
     return r.x0 == 0 && r.x1 == edge && r.y0 == 0 && r.y1 == edge;
 }
 
+// Stores into sums[i] the running total `run` plus steps 0 to i, for the
+// `count` steps, and returns the total of all. Four at a time: each sum then
+// costs its add and its store, with the loop's own count and test shared.
+uint32_t add_up(const int32_t* steps, int32_t count, uint32_t run, uint32_t* sums) {
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const uint32_t a = run + static_cast<uint32_t>(steps[i]);
+        const uint32_t b = a + static_cast<uint32_t>(steps[i + 1]);
+        const uint32_t c = b + static_cast<uint32_t>(steps[i + 2]);
+        run = c + static_cast<uint32_t>(steps[i + 3]);
+        sums[i] = a;
+        sums[i + 1] = b;
+        sums[i + 2] = c;
+        sums[i + 3] = run;
+    }
+    for (; i < count; ++i) {
+        run += static_cast<uint32_t>(steps[i]);
+        sums[i] = run;
+    }
+    return run;
+}
+
 // The sums of a snapshot that keeps the cells of `reached` only: the quiet
 // stretches between the box's rows in closed form.
 void sum_reached(const eval_frame& frame, eval_snapshot& snap) {
@@ -146,12 +168,9 @@ void sum_reached(const eval_frame& frame, eval_snapshot& snap) {
         // The quiet cells either side of the box's, from one row reading.
         const quiet_row q = quiet_row_of(size, y);
         run += quiet_steps(q, 0, r.x0 - 1);
-        int32_t k = y * size + r.x0;
+        const int32_t k = y * size + r.x0;
         snap.sums[k] = run;
-        for (const int32_t end = y * size + r.x1 + 1; k < end; ++k) {
-            run += static_cast<uint32_t>(snap.steps[k]);
-            snap.sums[k + 1] = run;
-        }
+        run = add_up(snap.steps + k, r.x1 - r.x0 + 1, run, snap.sums + k + 1);
         run += quiet_steps(q, r.x1 + 1, edge);
     }
     for (int32_t y = r.y1 + 1; y < size; ++y) {
@@ -507,30 +526,24 @@ void take_quiet_run(const coded_layout& layout, snapshot_writer& w, int32_t y, i
 }
 
 // Columns x0 to x1 of row y of a whole-board window; the cells near a stone
-// lie in `near_box`, and outside it the row is quiet.
+// lie in `near_box`, and outside it the row is quiet. The row is first
+// taken whole as quiet, in one long wide loop, and its cells near a stone
+// then taken again: cheaper than three short loops, whose ends the
+// compiler's wide loop takes one cell at a time.
 template <bool from_views>
 void take_row(const uint8_t* coded, const uint8_t* near, const coded_layout& layout,
               snapshot_writer& w, int32_t y, int32_t x0, int32_t x1, const view_box& near_box) {
+    take_quiet_run(layout, w, y, x0, x1);
     if (y < near_box.y0 || y > near_box.y1) {
-        take_quiet_run(layout, w, y, x0, x1);
         return;
     }
-    const int32_t from = std::max(x0, near_box.x0);
-    const int32_t to = std::min(x1, near_box.x1);
-    take_quiet_run(layout, w, y, x0, from - 1);
     const int32_t cell0 = layout.at(0, y);
     const int32_t place0 = y * layout.size;
-    for (int32_t x = from; x <= to; ++x) {
-        const int32_t cell = cell0 + x;
-        if (near[cell] != 0) {
-            take_near_cell<from_views>(coded, layout, w, place0 + x, cell);
-        } else {
-            w.packs[cell] = 0;
-            w.scores[cell] = w.bonus[cell];
-            w.steps[place0 + x] = quiet_step(w.bonus[cell]);
+    for (int32_t x = std::max(x0, near_box.x0), to = std::min(x1, near_box.x1); x <= to; ++x) {
+        if (near[cell0 + x] != 0) {
+            take_near_cell<from_views>(coded, layout, w, place0 + x, cell0 + x);
         }
     }
-    take_quiet_run(layout, w, y, to + 1, x1);
 }
 
 view_box clipped(const view_box& b, int32_t size) {
