@@ -526,24 +526,30 @@ void take_quiet_run(const coded_layout& layout, snapshot_writer& w, int32_t y, i
 }
 
 // Columns x0 to x1 of row y of a whole-board window; the cells near a stone
-// lie in `near_box`, and outside it the row is quiet. The row is first
-// taken whole as quiet, in one long wide loop, and its cells near a stone
-// then taken again: cheaper than three short loops, whose ends the
-// compiler's wide loop takes one cell at a time.
+// lie in `near_box`, and outside it the row is quiet.
 template <bool from_views>
 void take_row(const uint8_t* coded, const uint8_t* near, const coded_layout& layout,
               snapshot_writer& w, int32_t y, int32_t x0, int32_t x1, const view_box& near_box) {
-    take_quiet_run(layout, w, y, x0, x1);
     if (y < near_box.y0 || y > near_box.y1) {
+        take_quiet_run(layout, w, y, x0, x1);
         return;
     }
+    const int32_t from = std::max(x0, near_box.x0);
+    const int32_t to = std::min(x1, near_box.x1);
+    take_quiet_run(layout, w, y, x0, from - 1);
     const int32_t cell0 = layout.at(0, y);
     const int32_t place0 = y * layout.size;
-    for (int32_t x = std::max(x0, near_box.x0), to = std::min(x1, near_box.x1); x <= to; ++x) {
-        if (near[cell0 + x] != 0) {
-            take_near_cell<from_views>(coded, layout, w, place0 + x, cell0 + x);
+    for (int32_t x = from; x <= to; ++x) {
+        const int32_t cell = cell0 + x;
+        if (near[cell] != 0) {
+            take_near_cell<from_views>(coded, layout, w, place0 + x, cell);
+        } else {
+            w.packs[cell] = 0;
+            w.scores[cell] = w.bonus[cell];
+            w.steps[place0 + x] = quiet_step(w.bonus[cell]);
         }
     }
+    take_quiet_run(layout, w, y, to + 1, x1);
 }
 
 view_box clipped(const view_box& b, int32_t size) {
