@@ -124,6 +124,28 @@ bool keeps_every_cell(const eval_frame& frame, const eval_snapshot& snap) {
     return r.x0 == 0 && r.x1 == edge && r.y0 == 0 && r.y1 == edge;
 }
 
+// Stores into sums[i] the running total `run` plus steps 0 to i, for the
+// `count` steps, and returns the total of all. Four at a time: each sum then
+// costs its add and its store, with the loop's own count and test shared.
+uint32_t add_up(const int32_t* steps, int32_t count, uint32_t run, uint32_t* sums) {
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const uint32_t a = run + static_cast<uint32_t>(steps[i]);
+        const uint32_t b = a + static_cast<uint32_t>(steps[i + 1]);
+        const uint32_t c = b + static_cast<uint32_t>(steps[i + 2]);
+        run = c + static_cast<uint32_t>(steps[i + 3]);
+        sums[i] = a;
+        sums[i + 1] = b;
+        sums[i + 2] = c;
+        sums[i + 3] = run;
+    }
+    for (; i < count; ++i) {
+        run += static_cast<uint32_t>(steps[i]);
+        sums[i] = run;
+    }
+    return run;
+}
+
 // The sums of a snapshot that keeps the cells of `reached` only: the quiet
 // stretches between the box's rows in closed form.
 void sum_reached(const eval_frame& frame, eval_snapshot& snap) {
@@ -146,12 +168,9 @@ void sum_reached(const eval_frame& frame, eval_snapshot& snap) {
         // The quiet cells either side of the box's, from one row reading.
         const quiet_row q = quiet_row_of(size, y);
         run += quiet_steps(q, 0, r.x0 - 1);
-        int32_t k = y * size + r.x0;
+        const int32_t k = y * size + r.x0;
         snap.sums[k] = run;
-        for (const int32_t end = y * size + r.x1 + 1; k < end; ++k) {
-            run += static_cast<uint32_t>(snap.steps[k]);
-            snap.sums[k + 1] = run;
-        }
+        run = add_up(snap.steps + k, r.x1 - r.x0 + 1, run, snap.sums + k + 1);
         run += quiet_steps(q, r.x1 + 1, edge);
     }
     for (int32_t y = r.y1 + 1; y < size; ++y) {

@@ -407,12 +407,17 @@ inline void encode_stone_row(const int32_t* board, const coded_layout& layout, i
            y, box.stones + stones_in(out + first, last - first + 1)};
 }
 
-// Rows y0 to y1 - 1 of the coded board, empty and walled in.
+// Rows y0 to y1 - 1 of the coded board, empty and walled in: the stretch
+// from the first row's first cell to the last row's last wall cleared in
+// blocks, and the walls between the rows put back, where a fill a row
+// would pay the call for every row.
 inline void encode_empty_rows(const coded_layout& layout, int32_t y0, int32_t y1, uint8_t* coded) {
+    if (y0 >= y1) {
+        return;
+    }
+    fill_in_blocks(coded + layout.at(0, y0), layout.at(0, y1) - layout.at(0, y0), code_empty);
     for (int32_t y = y0; y < y1; ++y) {
-        uint8_t* out = coded + layout.at(0, y);
-        wall_after_row(out, layout.size);
-        std::memset(out, code_empty, static_cast<std::size_t>(layout.size));
+        wall_after_row(coded + layout.at(0, y), layout.size);
     }
 }
 
