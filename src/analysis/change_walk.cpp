@@ -771,12 +771,22 @@ void clear_change_slots(const eval_frame& frame, change_scratch& scratch) {
         // The whole board: block stores from the first cell the frame holds
         // to its last beat a store through each cell's index, and no change
         // reaches a cell it does not hold.
+        // Where the kept box is narrow for the board, its rows alone: the
+        // stretch between them is most of the range on a large board.
         const view_box& kept = frame.kept;
-        if (kept.x0 <= kept.x1) {
-            const int32_t first = frame.layout.at(kept.x0, kept.y0);
-            const int32_t last = frame.layout.at(kept.x1, kept.y1);
-            fill_in_blocks(scratch.slot_of + first, last - first + 1, int32_t{-1});
+        if (kept.x0 > kept.x1) {
+            return;
         }
+        const int32_t width = kept.x1 - kept.x0 + 1;
+        if (2 * width < frame.layout.stride) {
+            for (int32_t y = kept.y0; y <= kept.y1; ++y) {
+                fill_in_blocks(scratch.slot_of + frame.layout.at(kept.x0, y), width, int32_t{-1});
+            }
+            return;
+        }
+        const int32_t first = frame.layout.at(kept.x0, kept.y0);
+        const int32_t last = frame.layout.at(kept.x1, kept.y1);
+        fill_in_blocks(scratch.slot_of + first, last - first + 1, int32_t{-1});
         return;
     }
     for (int32_t k = 0; k < frame.window_size; ++k) {
