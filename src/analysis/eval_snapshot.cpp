@@ -278,12 +278,13 @@ void erase_own(eval_snapshot& snap, int32_t cell) {
     --snap.own_count;
 }
 
-// How far beyond the cells near a root stone the views are kept: a change
-// reaches four cells along its lines, so a one-stone leaf at any root
-// candidate finds every view it reads. A leaf one stone from a snapshot
-// moved deeper, at a cell farther out, is walked on the board instead: too
-// few of them come to pay for a wider box.
-constexpr int32_t view_margin = room_needed;
+// How far beyond the cells near a root stone the views are kept. A change
+// reaches four cells along its lines, and a leaf's deepest stone lies up to
+// three candidate steps past the root move (each reply is near the stone
+// before it): with this margin every stone of a leaf, and every cell its
+// lines reach, has a view. The cells the wider margin adds are empty and
+// far from the stones, so they cost one store each to take.
+constexpr int32_t view_margin = room_needed + (leaf_depth - 1) * candidate_reach;
 
 // The views cost about as much to take for a cell as a one-stone leaf saves
 // by them, and a move choice scores a few leaves for each root candidate:
@@ -341,11 +342,15 @@ line_pack lines_of_views(const uint8_t* coded, int32_t cell, const coded_layout&
 void take_views(const uint8_t* coded, const eval_frame& frame, const view_box& near_box,
                 int32_t candidates, eval_snapshot& snap) {
     const int32_t edge = frame.layout.size - 1;
-    snap.viewed = {
-        std::max(near_box.x0 - view_margin, 0), std::min(near_box.x1 + view_margin, edge),
-        std::max(near_box.y0 - view_margin, 0), std::min(near_box.y1 + view_margin, edge)};
+    const auto around = [&](int32_t margin) {
+        return view_box{std::max(near_box.x0 - margin, 0), std::min(near_box.x1 + margin, edge),
+                        std::max(near_box.y0 - margin, 0), std::min(near_box.y1 + margin, edge)};
+    };
+    snap.viewed = around(view_margin);
     const view_box& v = snap.viewed;
-    if (int64_t{views_per_candidate} * candidates < box_area(v)) {
+    // Weighed on the cells the one-stone leaves at the root candidates read:
+    // the rest of the box costs little to take.
+    if (int64_t{views_per_candidate} * candidates < box_area(around(room_needed))) {
         // Too few leaves to come for the views to pay for themselves: every
         // leaf is walked on the board instead.
         snap.viewed = {0, -1, 0, -1};

@@ -4,7 +4,8 @@
 // leaves out what an earlier one read), against the edge, through runs of
 // one side's stones longer than four, stray values among them, scored from
 // the snapshot and with the snapshot moved, against the board evaluation on
-// many random boards.
+// many random boards; and a large board's deep stones, walked from the views
+// the snapshot keeps well past its stones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -244,6 +245,109 @@ TEST(ChangeWalk, WalkFromStoredViewsFindsWhatTheBoardWalkFinds) {
         }
     }
     EXPECT_GT(compared, 2000);
+}
+
+// A leaf's stones on a large board: a root move among the cells near the
+// stones, then each reply within a candidate step of the stone before it,
+// mostly up and left (the way the first candidates lie), two to four in all.
+std::vector<std::array<int32_t, 3>> path_from_near_cell(std::mt19937& rng,
+                                                        const lanthor::view_box& near_box,
+                                                        const std::vector<int32_t>& board,
+                                                        int32_t size) {
+    std::vector<std::array<int32_t, 3>> changes;
+    int32_t x = near_box.x0 + pick(rng, near_box.x1 - near_box.x0 + 1);
+    int32_t y = near_box.y0 + pick(rng, near_box.y1 - near_box.y0 + 1);
+    const int32_t count = 2 + pick(rng, 3);
+    for (int32_t tries = 0; static_cast<int32_t>(changes.size()) < count && tries < 40; ++tries) {
+        if (!changes.empty()) {
+            const bool drift = pick(rng, 2) == 0;
+            x = changes.back()[0] + (drift ? -2 : pick(rng, 5) - 2);
+            y = changes.back()[1] + (drift ? -2 : pick(rng, 5) - 2);
+        }
+        bool seen = x < 0 || y < 0 || x >= size || y >= size;
+        for (const std::array<int32_t, 3>& c : changes) {
+            seen = seen || (c[0] == x && c[1] == y);
+        }
+        if (seen || board[static_cast<std::size_t>(x + y * size)] != 0) {
+            continue;
+        }
+        changes.push_back({x, y, 1 + static_cast<int32_t>(changes.size() % 2)});
+    }
+    return changes;
+}
+
+// On a large board the snapshot keeps views well past the cells near the
+// stones: every stone of a leaf, up to three candidate steps past the root
+// move, lies in its safe box, and the walk from the views finds what the
+// walk along the board finds.
+TEST(ChangeWalk, DeepStonesOfALargeBoardAreWalkedFromTheViews) {
+    int64_t compared = 0;
+    for (uint32_t n = 0; n < 300; ++n) {
+        std::mt19937 rng(n * 2654435761u + 7u);
+        const int32_t size = 40 + pick(rng, 31);
+        // A cluster of stones somewhere, the edges included now and then.
+        const int32_t edge = 5 + pick(rng, 5);
+        const int32_t x0 = pick(rng, size - edge + 1);
+        const int32_t y0 = pick(rng, size - edge + 1);
+        std::vector<int32_t> board(static_cast<std::size_t>(size * size), 0);
+        lanthor::view_box stones{size, -1, size, -1};
+        for (int32_t y = y0; y < y0 + edge; ++y) {
+            for (int32_t x = x0; x < x0 + edge; ++x) {
+                if (pick(rng, 5) < 2) {
+                    board[static_cast<std::size_t>(x + y * size)] = 1 + pick(rng, 2);
+                    stones = {std::min(stones.x0, x), std::max(stones.x1, x),
+                              std::min(stones.y0, y), std::max(stones.y1, y)};
+                }
+            }
+        }
+        if (stones.x0 > stones.x1) {
+            continue;
+        }
+        const int32_t player = 1 + pick(rng, 2);
+        const int32_t cx = pick(rng, size);
+        const int32_t cy = pick(rng, size);
+        lanthor_test::evaluation_bench bench(board, size, cx, cy, 9, player);
+        if (bench.snap.safe.x0 > bench.snap.safe.x1) {
+            continue; // too few candidates for views
+        }
+        const lanthor::view_box near_box = {
+            std::max(stones.x0 - 2, 0), std::min(stones.x1 + 2, size - 1),
+            std::max(stones.y0 - 2, 0), std::min(stones.y1 + 2, size - 1)};
+        for (int trial = 0; trial < 4; ++trial) {
+            const std::vector<std::array<int32_t, 3>> changes =
+                path_from_near_cell(rng, near_box, board, size);
+            if (changes.size() < 2) {
+                continue;
+            }
+            std::vector<int32_t> now = board;
+            std::vector<lanthor::cell_change> cells;
+            std::vector<uint8_t> coded = bench.coded;
+            for (const std::array<int32_t, 3>& c : changes) {
+                ASSERT_TRUE(in_safe_box(bench.snap, c)) << describe(size, board, changes);
+                const int32_t cell = bench.layout.at(c[0], c[1]);
+                cells.push_back({cell, coded[static_cast<std::size_t>(cell)]});
+                now[static_cast<std::size_t>(c[0] + c[1] * size)] = c[2];
+                coded[static_cast<std::size_t>(cell)] = lanthor::code_of(c[2]);
+            }
+            SCOPED_TRACE(describe(size, now, changes));
+            SCOPED_TRACE(testing::Message() << "player " << player);
+            const auto change_count = static_cast<int32_t>(cells.size());
+            lanthor::change_scratch scratch = bench.scratch();
+            const std::vector<found_cell> along_board = found_cells(
+                scratch, lanthor::collect_changes(coded.data(), bench.frame, bench.snap.packs,
+                                                  cells.data(), change_count, scratch));
+            const std::vector<found_cell> from_views =
+                found_cells(scratch, lanthor::collect_viewed_changes(
+                                         coded.data(), bench.frame, bench.snap.packs,
+                                         bench.snap.views, cells.data(), change_count, scratch));
+            ASSERT_EQ(from_views, along_board);
+            ASSERT_EQ(lanthor::evaluate_from(coded.data(), bench.frame, bench.snap, cells.data(),
+                                             change_count, scratch),
+                      lanthor::evaluate_board(now.data(), size, cx, cy, 9, player));
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 400);
 }
 
 } // namespace
