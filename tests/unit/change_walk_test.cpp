@@ -111,6 +111,29 @@ std::string describe(int32_t size, const std::vector<int32_t>& board,
     return out.str();
 }
 
+// A board after `changes`: the host's cells, the coded cells and the
+// changes as a leaf gives them, each with the code its cell held before.
+struct changed_board {
+    std::vector<int32_t> now;
+    std::vector<uint8_t> coded;
+    std::vector<lanthor::cell_change> cells;
+
+    int32_t count() const { return static_cast<int32_t>(cells.size()); }
+};
+
+changed_board apply_changes(const lanthor_test::evaluation_bench& bench,
+                            const std::vector<int32_t>& board, int32_t size,
+                            const std::vector<std::array<int32_t, 3>>& changes) {
+    changed_board b{board, bench.coded, {}};
+    for (const std::array<int32_t, 3>& c : changes) {
+        const int32_t cell = bench.layout.at(c[0], c[1]);
+        b.cells.push_back({cell, b.coded[static_cast<std::size_t>(cell)]});
+        b.now[static_cast<std::size_t>(c[0] + c[1] * size)] = c[2];
+        b.coded[static_cast<std::size_t>(cell)] = lanthor::code_of(c[2]);
+    }
+    return b;
+}
+
 TEST(ChangeWalk, ChangesAlongSharedLinesScoreAsTheBoardEvaluation) {
     int64_t compared = 0;
     for (uint32_t n = 0; n < 1200; ++n) {
@@ -128,43 +151,29 @@ TEST(ChangeWalk, ChangesAlongSharedLinesScoreAsTheBoardEvaluation) {
             if (changes.size() < 2) {
                 continue;
             }
-            std::vector<int32_t> now = board;
-            std::vector<lanthor::cell_change> cells;
-            std::vector<uint8_t> coded = bench.coded;
-            for (const std::array<int32_t, 3>& c : changes) {
-                const int32_t cell = bench.layout.at(c[0], c[1]);
-                cells.push_back({cell, coded[static_cast<std::size_t>(cell)]});
-                now[static_cast<std::size_t>(c[0] + c[1] * size)] = c[2];
-                coded[static_cast<std::size_t>(cell)] = lanthor::code_of(c[2]);
-            }
-            SCOPED_TRACE(describe(size, now, changes));
+            const changed_board b = apply_changes(bench, board, size, changes);
+            SCOPED_TRACE(describe(size, b.now, changes));
             SCOPED_TRACE(testing::Message() << "player " << player << " scope " << scope
                                             << " window (" << cx << ", " << cy << ")");
             const int32_t expected =
-                lanthor::evaluate_board(now.data(), size, cx, cy, scope, player);
+                lanthor::evaluate_board(b.now.data(), size, cx, cy, scope, player);
             lanthor::change_scratch scratch = bench.scratch();
-            ASSERT_EQ(lanthor::evaluate_from(coded.data(), bench.frame, bench.snap, cells.data(),
-                                             static_cast<int32_t>(cells.size()), scratch),
+            ASSERT_EQ(lanthor::evaluate_from(b.coded.data(), bench.frame, bench.snap,
+                                             b.cells.data(), b.count(), scratch),
                       expected);
             ++compared;
         }
         // The snapshot moved by the last set of changes of this board, as the
         // search moves its trailing snapshot, then a leaf from it.
         const std::vector<std::array<int32_t, 3>> changes = changes_along_lines(rng, size, board);
-        std::vector<int32_t> now = board;
-        std::vector<lanthor::cell_change> cells;
-        for (const std::array<int32_t, 3>& c : changes) {
-            const int32_t cell = bench.layout.at(c[0], c[1]);
-            cells.push_back({cell, bench.coded[static_cast<std::size_t>(cell)]});
-            now[static_cast<std::size_t>(c[0] + c[1] * size)] = c[2];
-            bench.coded[static_cast<std::size_t>(cell)] = lanthor::code_of(c[2]);
-        }
-        SCOPED_TRACE(describe(size, now, changes));
+        const changed_board b = apply_changes(bench, board, size, changes);
+        bench.coded = b.coded;
+        SCOPED_TRACE(describe(size, b.now, changes));
         lanthor::change_scratch scratch = bench.scratch();
-        lanthor::advance_snapshot(bench.coded.data(), bench.frame, bench.snap, cells.data(),
-                                  static_cast<int32_t>(cells.size()), scratch);
+        lanthor::advance_snapshot(bench.coded.data(), bench.frame, bench.snap, b.cells.data(),
+                                  b.count(), scratch);
         ASSERT_EQ(bench.snap.total,
-                  lanthor::evaluate_board(now.data(), size, cx, cy, scope, player));
+                  lanthor::evaluate_board(b.now.data(), size, cx, cy, scope, player));
         ++compared;
     }
     EXPECT_GT(compared, 3000);
@@ -182,6 +191,25 @@ std::vector<found_cell> found_cells(const lanthor::change_scratch& scratch, int3
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+// The walk from the views and the walk along the board find the same cells
+// and readings for the leaf `b`, and the leaf scores as the board
+// evaluation at the whole-board scope.
+void expect_walks_agree(lanthor_test::evaluation_bench& bench, const changed_board& b, int32_t size,
+                        int32_t cx, int32_t cy, int32_t player) {
+    lanthor::change_scratch scratch = bench.scratch();
+    const std::vector<found_cell> along_board =
+        found_cells(scratch, lanthor::collect_changes(b.coded.data(), bench.frame, bench.snap.packs,
+                                                      b.cells.data(), b.count(), scratch));
+    const std::vector<found_cell> from_views =
+        found_cells(scratch, lanthor::collect_viewed_changes(b.coded.data(), bench.frame,
+                                                             bench.snap.packs, bench.snap.views,
+                                                             b.cells.data(), b.count(), scratch));
+    ASSERT_EQ(from_views, along_board);
+    ASSERT_EQ(lanthor::evaluate_from(b.coded.data(), bench.frame, bench.snap, b.cells.data(),
+                                     b.count(), scratch),
+              lanthor::evaluate_board(b.now.data(), size, cx, cy, 9, player));
 }
 
 bool in_safe_box(const lanthor::eval_snapshot& snap, const std::array<int32_t, 3>& change) {
@@ -217,30 +245,10 @@ TEST(ChangeWalk, WalkFromStoredViewsFindsWhatTheBoardWalkFinds) {
             if (!viewed) {
                 continue;
             }
-            std::vector<int32_t> now = board;
-            std::vector<lanthor::cell_change> cells;
-            std::vector<uint8_t> coded = bench.coded;
-            for (const std::array<int32_t, 3>& c : changes) {
-                const int32_t cell = bench.layout.at(c[0], c[1]);
-                cells.push_back({cell, coded[static_cast<std::size_t>(cell)]});
-                now[static_cast<std::size_t>(c[0] + c[1] * size)] = c[2];
-                coded[static_cast<std::size_t>(cell)] = lanthor::code_of(c[2]);
-            }
-            SCOPED_TRACE(describe(size, now, changes));
+            const changed_board b = apply_changes(bench, board, size, changes);
+            SCOPED_TRACE(describe(size, b.now, changes));
             SCOPED_TRACE(testing::Message() << "player " << player);
-            const auto change_count = static_cast<int32_t>(cells.size());
-            lanthor::change_scratch scratch = bench.scratch();
-            const std::vector<found_cell> along_board = found_cells(
-                scratch, lanthor::collect_changes(coded.data(), bench.frame, bench.snap.packs,
-                                                  cells.data(), change_count, scratch));
-            const std::vector<found_cell> from_views =
-                found_cells(scratch, lanthor::collect_viewed_changes(
-                                         coded.data(), bench.frame, bench.snap.packs,
-                                         bench.snap.views, cells.data(), change_count, scratch));
-            ASSERT_EQ(from_views, along_board);
-            ASSERT_EQ(lanthor::evaluate_from(coded.data(), bench.frame, bench.snap, cells.data(),
-                                             change_count, scratch),
-                      lanthor::evaluate_board(now.data(), size, cx, cy, 9, player));
+            ASSERT_NO_FATAL_FAILURE(expect_walks_agree(bench, b, size, cx, cy, player));
             ++compared;
         }
     }
@@ -319,31 +327,13 @@ TEST(ChangeWalk, DeepStonesOfALargeBoardAreWalkedFromTheViews) {
             if (changes.size() < 2) {
                 continue;
             }
-            std::vector<int32_t> now = board;
-            std::vector<lanthor::cell_change> cells;
-            std::vector<uint8_t> coded = bench.coded;
             for (const std::array<int32_t, 3>& c : changes) {
                 ASSERT_TRUE(in_safe_box(bench.snap, c)) << describe(size, board, changes);
-                const int32_t cell = bench.layout.at(c[0], c[1]);
-                cells.push_back({cell, coded[static_cast<std::size_t>(cell)]});
-                now[static_cast<std::size_t>(c[0] + c[1] * size)] = c[2];
-                coded[static_cast<std::size_t>(cell)] = lanthor::code_of(c[2]);
             }
-            SCOPED_TRACE(describe(size, now, changes));
+            const changed_board b = apply_changes(bench, board, size, changes);
+            SCOPED_TRACE(describe(size, b.now, changes));
             SCOPED_TRACE(testing::Message() << "player " << player);
-            const auto change_count = static_cast<int32_t>(cells.size());
-            lanthor::change_scratch scratch = bench.scratch();
-            const std::vector<found_cell> along_board = found_cells(
-                scratch, lanthor::collect_changes(coded.data(), bench.frame, bench.snap.packs,
-                                                  cells.data(), change_count, scratch));
-            const std::vector<found_cell> from_views =
-                found_cells(scratch, lanthor::collect_viewed_changes(
-                                         coded.data(), bench.frame, bench.snap.packs,
-                                         bench.snap.views, cells.data(), change_count, scratch));
-            ASSERT_EQ(from_views, along_board);
-            ASSERT_EQ(lanthor::evaluate_from(coded.data(), bench.frame, bench.snap, cells.data(),
-                                             change_count, scratch),
-                      lanthor::evaluate_board(now.data(), size, cx, cy, 9, player));
+            ASSERT_NO_FATAL_FAILURE(expect_walks_agree(bench, b, size, cx, cy, player));
             ++compared;
         }
     }
