@@ -131,7 +131,9 @@ int32_t first_own_from(const eval_snapshot& snap, int32_t cell) {
         return 0;
     }
     const int32_t* own = snap.own;
-    uint32_t step = std::bit_floor(count);
+    // The highest power of two in count, which is not zero here: bit_floor
+    // would test it for zero again.
+    uint32_t step = 1U << (31 - std::countl_zero(count));
     // Below: the stones before index `below` all lie before `cell`.
     uint32_t below = own[step - 1] < cell ? count - step : 0;
     for (step >>= 1; step != 0; step >>= 1) {

@@ -425,4 +425,18 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
     return fold_from(frame, snap, stops, count);
 }
 
+int32_t evaluate_leaf(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
+                      const cell_change* changes, int32_t change_count, change_scratch& scratch) {
+    if (change_count == 1) {
+        const view_box& safe = snap.safe;
+        const int32_t x = frame.layout.column(changes[0].cell);
+        const int32_t y = frame.layout.row(changes[0].cell);
+        if (x >= safe.x0 && x <= safe.x1 && y >= safe.y0 && y <= safe.y1 &&
+            one_change_walks(frame, changes[0])) {
+            return evaluate_one_change(coded, frame, snap, changes[0], scratch.touched);
+        }
+    }
+    return evaluate_from(coded, frame, snap, changes, change_count, scratch);
+}
+
 } // namespace lanthor

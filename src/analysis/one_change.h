@@ -41,4 +41,10 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
                             const eval_snapshot& snap, const cell_change& change,
                             touched_cell* stops);
 
+// evaluate_from, with the one-stone leaf that evaluate_one_change serves
+// sent to it first: nearly every leaf of a move choice is one, and this way
+// it pays for none of the registers the other paths keep.
+int32_t evaluate_leaf(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
+                      const cell_change* changes, int32_t change_count, change_scratch& scratch);
+
 } // namespace lanthor

@@ -24,6 +24,7 @@
 #include "analysis/eval_frame.h"
 #include "analysis/eval_snapshot.h"
 #include "analysis/narrow_eval.h"
+#include "analysis/one_change.h"
 #include "board/coded_board.h"
 #include "board/wasm_inline.h"
 #include "search/search_tree.h"
@@ -294,7 +295,7 @@ private:
                        [[maybe_unused]] const char* snapshot) {
         int32_t score = 0;
         if (!narrow_.block) {
-            score = evaluate_from(memory_.coded, frame_, from, changes.data(), n, memory_.changes);
+            score = evaluate_leaf(memory_.coded, frame_, from, changes.data(), n, memory_.changes);
         } else if (n == 1 && narrow_untouched(frame_, narrow_, changes[0].cell)) {
             score = from.total;
         } else {

@@ -22,6 +22,7 @@
 #include "analysis/exact_fold.h"
 #include "analysis/line_pack.h"
 #include "analysis/line_views.h"
+#include "analysis/one_change.h"
 #include "analysis/point_eval.h"
 #include "board/coded_board.h"
 #include "evaluation_bench.h"
@@ -505,11 +506,20 @@ TEST(SnapshotDifference, MatchesTheBoardEvaluation) {
             lanthor::encode_board(board.data(), bench.layout, coded.data());
             lanthor::change_scratch scratch = bench.scratch();
             SCOPED_TRACE(describe({p.size, board}));
+            SCOPED_TRACE(testing::Message()
+                         << "scope " << scope << " player " << player << " window (" << x << ", "
+                         << y << "), " << changes.size() << " changes");
+            const int32_t expected =
+                lanthor::evaluate_board(board.data(), p.size, x, y, scope, player);
+            const auto change_count = static_cast<int32_t>(changes.size());
             ASSERT_EQ(lanthor::evaluate_from(coded.data(), bench.frame, bench.snap, changes.data(),
-                                             static_cast<int32_t>(changes.size()), scratch),
-                      lanthor::evaluate_board(board.data(), p.size, x, y, scope, player))
-                << "scope " << scope << " player " << player << " window (" << x << ", " << y
-                << "), " << changes.size() << " changes";
+                                             change_count, scratch),
+                      expected);
+            // The search's leaf entry, which sends the one-stone leaf it can
+            // to the walk without evaluate_from's choice.
+            ASSERT_EQ(lanthor::evaluate_leaf(coded.data(), bench.frame, bench.snap, changes.data(),
+                                             change_count, scratch),
+                      expected);
             ++compared;
         }
     }
@@ -556,11 +566,17 @@ TEST(SnapshotDifference, OneCellLeavesMatchTheBoardEvaluation) {
                     std::vector<uint8_t> coded = bench.coded;
                     coded[static_cast<std::size_t>(cell)] = lanthor::code_of(value);
                     lanthor::change_scratch scratch = bench.scratch();
+                    SCOPED_TRACE(testing::Message() << describe({drawn.size, board}) << "player "
+                                                    << player << ", cell (" << i % drawn.size
+                                                    << ", " << i / drawn.size << ") now " << value);
+                    const int32_t expected =
+                        lanthor::evaluate_board(board.data(), drawn.size, 0, 0, 9, player);
                     ASSERT_EQ(lanthor::evaluate_from(coded.data(), bench.frame, bench.snap, &change,
                                                      1, scratch),
-                              lanthor::evaluate_board(board.data(), drawn.size, 0, 0, 9, player))
-                        << describe({drawn.size, board}) << "player " << player << ", cell ("
-                        << i % drawn.size << ", " << i / drawn.size << ") now " << value;
+                              expected);
+                    ASSERT_EQ(lanthor::evaluate_leaf(coded.data(), bench.frame, bench.snap, &change,
+                                                     1, scratch),
+                              expected);
                 }
             }
         }
