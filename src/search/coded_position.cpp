@@ -416,18 +416,6 @@ bool coded_position::leaves_come_back_to(const stone_set& shared) const {
            shared.stones[0].cell == memory_.root_candidates[0];
 }
 
-// Whether the path's stones from `from` on are `stones`, in their order.
-bool coded_position::path_stones_from(const stone_set& stones, int32_t from) const {
-    for (int32_t i = 0; i < stones.count; ++i) {
-        const placed_stone& t = stones.stones[static_cast<std::size_t>(i)];
-        const placed_stone& s = path_.stones[static_cast<std::size_t>(from + i)];
-        if (s.cell != t.cell || s.code != t.code) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Where the board differs from the trailing snapshot's: its stones that the
 // path lifted or recoloured, and the path's stones it lacks. The map of its
 // stones saves matching every stone against every other.

@@ -287,7 +287,6 @@ private:
     int32_t evaluate_from_snapshots(change_list& changes);
     bool follow_previous_leaf();
     bool leaves_come_back_to(const stone_set& shared) const;
-    bool path_stones_from(const stone_set& stones, int32_t from) const;
 
     // The leaf's score from `from`, whose position differs from the board in
     // the first n of `changes` (`snapshot` names it for the self-check).
@@ -321,18 +320,19 @@ private:
         if (shared != path_.count - 1) {
             return false;
         }
-        const int32_t extra = same_stones(0) ? shared : (same_stones(1) ? 0 : -1);
+        const int32_t extra = path_stones_from(trailing_stones_, 0)
+                                  ? shared
+                                  : (path_stones_from(trailing_stones_, 1) ? 0 : -1);
         if (extra < 0) {
             return false;
         }
         out[0] = {path_.stones[static_cast<std::size_t>(extra)].cell, code_empty};
         return true;
     }
-    // Whether the path's stones from `from` on begin with the trailing
-    // snapshot's, in its order.
-    bool same_stones(int32_t from) const {
-        for (int32_t i = 0; i < trailing_stones_.count; ++i) {
-            const placed_stone& t = trailing_stones_.stones[static_cast<std::size_t>(i)];
+    // Whether the path's stones from `from` on are `stones`, in their order.
+    bool path_stones_from(const stone_set& stones, int32_t from) const {
+        for (int32_t i = 0; i < stones.count; ++i) {
+            const placed_stone& t = stones.stones[static_cast<std::size_t>(i)];
             const placed_stone& s = path_.stones[static_cast<std::size_t>(from + i)];
             if (s.cell != t.cell || s.code != t.code) {
                 return false;
