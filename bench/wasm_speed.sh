@@ -12,8 +12,11 @@ usage() {
 usage: bench/wasm_speed.sh [--native DIR] [--wasm DIR] [--rounds N]
 
   --native DIR  the native build tree (default build/release)
-  --wasm DIR    the emscripten build tree (default build/emscripten; build its
-                lanthor_wasm_signature target first)
+  --wasm DIR    the emscripten build tree (default build/emscripten). Both
+                tools are timed as built: bring them up to date first, e.g.
+                cmake --build --preset release --target lanthor-signature
+                cmake --build --preset emscripten --target lanthor_wasm_signature
+                (the preset sets the NODE_PATH emscripten's link needs)
   --rounds N    runs of each tool, native and wasm in turn (default 5)
 
 Prints one row per position and scope: the native and the WebAssembly time
