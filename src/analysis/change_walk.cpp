@@ -352,8 +352,9 @@ private:
     // `moved_count` on; returns the new count. Written out cell by cell, so
     // that every shift is a constant.
     template <int32_t d>
-    int32_t walk_line(const uint64_t* views, int32_t origin, int32_t step, const line_turns& line,
-                      moved_line* moved, int32_t moved_count) const {
+    [[gnu::always_inline]] int32_t walk_line(const uint64_t* views, int32_t origin, int32_t step,
+                                             const line_turns& line, moved_line* moved,
+                                             int32_t moved_count) const {
         const line_context context{coded_ + origin, views + origin, packs_ + origin, step,
                                    frame_.player};
         walk_cells<d>(context, line, moved, moved_count, origin,
