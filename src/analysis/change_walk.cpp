@@ -227,14 +227,15 @@ public:
         for (int32_t i = 0; i < change_count; ++i) {
             const std::array<line_turns, 4>& lines = turns[static_cast<std::size_t>(i)];
             const int32_t origin = changes[i].cell;
-            moved_count =
-                walk_line<0>(views, origin, steps[0], lines[0], moved.data(), moved_count);
-            moved_count =
-                walk_line<1>(views, origin, steps[1], lines[1], moved.data(), moved_count);
-            moved_count =
-                walk_line<2>(views, origin, steps[2], lines[2], moved.data(), moved_count);
-            moved_count =
-                walk_line<3>(views, origin, steps[3], lines[3], moved.data(), moved_count);
+            const std::array<uint32_t, 5> turn_for = turns_by_code(changes[i]);
+            moved_count = walk_either<0>(views, origin, steps[0], lines[0], turn_for, moved.data(),
+                                         moved_count);
+            moved_count = walk_either<1>(views, origin, steps[1], lines[1], turn_for, moved.data(),
+                                         moved_count);
+            moved_count = walk_either<2>(views, origin, steps[2], lines[2], turn_for, moved.data(),
+                                         moved_count);
+            moved_count = walk_either<3>(views, origin, steps[3], lines[3], turn_for, moved.data(),
+                                         moved_count);
         }
         for (int32_t m = 0; m < moved_count; ++m) {
             note_moved(moved[static_cast<std::size_t>(m)], steps);
@@ -265,6 +266,7 @@ private:
         std::array<uint64_t, 2> ahead;
         std::array<uint64_t, 2> behind;
         uint32_t skip;
+        bool shared; // another change lies within eight cells along the line
     };
     static constexpr int32_t turn_origin = 2 * always_read; // t = 0 in the words
 
@@ -292,7 +294,8 @@ private:
             const uint64_t at = 2 * turn_origin;
             const line_turns own = {{state[ui][0] << at, state[ui][1] << at},
                                     {state[ui][0] << at, state[ui][1] << at},
-                                    1U << always_read};
+                                    1U << always_read,
+                                    false};
             turns[ui] = {own, own, own, own};
         }
         for (std::size_t i = 0; i < static_cast<std::size_t>(change_count); ++i) {
@@ -316,6 +319,7 @@ private:
                          bool earlier) {
         const auto ahead_at = static_cast<uint32_t>(2 * (t + turn_origin));
         const auto behind_at = static_cast<uint32_t>(2 * (turn_origin - t));
+        line.shared = true;
         for (std::size_t side = 0; side < 2; ++side) {
             line.ahead[side] |= turn[side] << ahead_at;
             line.behind[side] |= turn[side] << behind_at;
@@ -348,13 +352,87 @@ private:
     // `moved_count` on; returns the new count. Written out cell by cell, so
     // that every shift is a constant.
     template <int32_t d>
-    int32_t walk_line(const uint64_t* views, int32_t origin, int32_t step, const line_turns& line,
-                      moved_line* moved, int32_t moved_count) const {
+    [[gnu::always_inline]] int32_t walk_line(const uint64_t* views, int32_t origin, int32_t step,
+                                             const line_turns& line, moved_line* moved,
+                                             int32_t moved_count) const {
         const line_context context{coded_ + origin, views + origin, packs_ + origin, step,
                                    frame_.player};
         walk_cells<d>(context, line, moved, moved_count, origin,
                       std::integer_sequence<int32_t, -4, -3, -2, -1, 1, 2, 3, 4>{});
         return moved_count;
+    }
+
+    // A cell that scores nothing: another value, or the wall.
+    static constexpr uint32_t no_turn = ~0U;
+
+    // By a cell's code, the turn of the change's state for the cell's side,
+    // as state_turns gives it; no_turn where the cell scores nothing.
+    std::array<uint32_t, 5> turns_by_code(const cell_change& change) const {
+        const uint8_t now = coded_[change.cell];
+        const uint32_t for_opponent =
+            uint32_t{cell_state[frame_.opponent][change.was]} ^ cell_state[frame_.opponent][now];
+        const uint32_t for_player =
+            uint32_t{cell_state[frame_.player][change.was]} ^ cell_state[frame_.player][now];
+        const bool first_plays = frame_.player == code_first;
+        static_assert(code_empty == 0 && code_first == 1 && code_second == 2, "the codes in order");
+        return {for_opponent, first_plays ? for_player : for_opponent,
+                first_plays ? for_opponent : for_player, no_turn, no_turn};
+    }
+
+    // The walk of line `d` of one change: on a line that holds no other
+    // change within reach, every cell's view turns by the change's state
+    // alone, in the one field that holds it. That is the one-stone leaf's
+    // walk: a lookup by the cell's code gives the turn, or that the cell
+    // scores nothing, and the field is a constant.
+    template <int32_t d>
+    [[gnu::always_inline]] int32_t walk_either(const uint64_t* views, int32_t origin, int32_t step,
+                                               const line_turns& line,
+                                               const std::array<uint32_t, 5>& turn_for,
+                                               moved_line* moved, int32_t moved_count) const {
+        if (line.shared) {
+            return walk_line<d>(views, origin, step, line, moved, moved_count);
+        }
+        const alone_context context{coded_ + origin, views + origin, packs_ + origin,
+                                    turn_for.data(), step};
+        walk_alone<d>(context, moved, moved_count, origin,
+                      std::integer_sequence<int32_t, -4, -3, -2, -1, 1, 2, 3, 4>{});
+        return moved_count;
+    }
+
+    struct alone_context {
+        const uint8_t* coded_at;
+        const uint64_t* views_at;
+        const line_pack* packs_at;
+        const uint32_t* turn_for;
+        int32_t step;
+    };
+
+    template <int32_t d, int32_t... o>
+    [[gnu::always_inline]] static void
+    walk_alone(const alone_context& context, moved_line* moved, int32_t& moved_count,
+               int32_t origin, std::integer_sequence<int32_t, o...> /*offsets*/) {
+        (visit_alone<d, o>(context, moved, moved_count, origin), ...);
+    }
+
+    // The cell o steps along the line reads the change -o steps along it:
+    // in its view's low byte (ahead) for o < 0, in the high byte (behind)
+    // for o > 0.
+    template <int32_t d, int32_t o>
+    static void visit_alone(const alone_context& context, moved_line* moved, int32_t& moved_count,
+                            int32_t origin) {
+        static_assert(o >= -always_read && o <= always_read && o != 0, "a cell of the reach");
+        constexpr auto field = static_cast<uint32_t>(o < 0 ? 2 * (-o - 1) : 8 + 2 * (o - 1));
+        const std::ptrdiff_t offset = std::ptrdiff_t{o} * context.step;
+        const uint32_t turn = context.turn_for[context.coded_at[offset]];
+        if (turn == no_turn) {
+            return;
+        }
+        const uint32_t view =
+            static_cast<uint16_t>(context.views_at[offset] >> (16 * d)) ^ turn << field;
+        const line_byte now = line_readings[view];
+        if (now != static_cast<line_byte>(context.packs_at[offset] >> (8 * d))) {
+            moved[moved_count++] = {origin + static_cast<int32_t>(offset), d, now};
+        }
     }
 
     struct line_context {
@@ -366,9 +444,10 @@ private:
     };
 
     template <int32_t d, int32_t... o>
-    static void walk_cells(const line_context& context, const line_turns& line, moved_line* moved,
-                           int32_t& moved_count, int32_t origin,
-                           std::integer_sequence<int32_t, o...> /*offsets*/) {
+    [[gnu::always_inline]] static void
+    walk_cells(const line_context& context, const line_turns& line, moved_line* moved,
+               int32_t& moved_count, int32_t origin,
+               std::integer_sequence<int32_t, o...> /*offsets*/) {
         (visit_cell<d, o>(context, line, moved, moved_count, origin), ...);
     }
 

@@ -340,4 +340,49 @@ TEST(ChangeWalk, DeepStonesOfALargeBoardAreWalkedFromTheViews) {
     EXPECT_GT(compared, 400);
 }
 
+// A change's line walks on its own when no other change lies within eight
+// cells along it, and turns the other changes' fields in where one does: a
+// second change exactly one to ten cells along each of the eight ways from
+// the first, now and then a third near them, through boards with runs and
+// both players; the two walks agree at every distance, the boundary at
+// eight and nine included.
+TEST(ChangeWalk, ALineWalksAloneOnlyWhereNoOtherChangeIsWithinReach) {
+    int64_t compared = 0;
+    for (uint32_t n = 0; n < 60; ++n) {
+        std::mt19937 rng(n * 2246822519u + 11u);
+        const int32_t size = 23;
+        const std::vector<int32_t> board = board_with_runs(rng, size);
+        const int32_t player = 1 + static_cast<int32_t>(n % 2);
+        lanthor_test::evaluation_bench bench(board, size, 11, 11, 9, player);
+        if (bench.snap.safe.x0 > bench.snap.safe.x1) {
+            continue;
+        }
+        for (const step_xy s : line_steps) {
+            for (int32_t k = 1; k <= 10; ++k) {
+                const int32_t x0 = 11 - (k / 2) * s.dx;
+                const int32_t y0 = 11 - (k / 2) * s.dy;
+                std::vector<std::array<int32_t, 3>> changes = {
+                    {x0, y0, 1 + pick(rng, 2)}, {x0 + k * s.dx, y0 + k * s.dy, pick(rng, 3)}};
+                if (pick(rng, 2) == 0) {
+                    changes.push_back({x0 + 2 * s.dy + s.dx, y0 + 2 * s.dx - s.dy, 1});
+                }
+                bool usable = true;
+                for (const std::array<int32_t, 3>& c : changes) {
+                    usable = usable && in_safe_box(bench.snap, c) &&
+                             board[static_cast<std::size_t>(c[0] + c[1] * size)] != c[2];
+                }
+                if (!usable) {
+                    continue;
+                }
+                const changed_board b = apply_changes(bench, board, size, changes);
+                SCOPED_TRACE(describe(size, b.now, changes));
+                SCOPED_TRACE(testing::Message() << "player " << player);
+                ASSERT_NO_FATAL_FAILURE(expect_walks_agree(bench, b, size, 11, 11, player));
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 1000);
+}
+
 } // namespace
