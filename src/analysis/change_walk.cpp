@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "analysis/board_eval.h"
+#include "analysis/line_views.h"
 #include "board/wasm_inline.h"
 #include "board/wrapping.h"
 
@@ -421,14 +422,13 @@ private:
     static void visit_alone(const alone_context& context, moved_line* moved, int32_t& moved_count,
                             int32_t origin) {
         static_assert(o >= -always_read && o <= always_read && o != 0, "a cell of the reach");
-        constexpr auto field = static_cast<uint32_t>(o < 0 ? 2 * (-o - 1) : 8 + 2 * (o - 1));
+        constexpr uint32_t field = o < 0 ? field_ahead(-o) : field_behind(o);
         const std::ptrdiff_t offset = std::ptrdiff_t{o} * context.step;
         const uint32_t turn = context.turn_for[context.coded_at[offset]];
         if (turn == no_turn) {
             return;
         }
-        const uint32_t view =
-            static_cast<uint16_t>(context.views_at[offset] >> (16 * d)) ^ turn << field;
+        const uint32_t view = view_along(context.views_at[offset], d) ^ turn << field;
         const line_byte now = line_readings[view];
         if (now != static_cast<line_byte>(context.packs_at[offset] >> (8 * d))) {
             moved[moved_count++] = {origin + static_cast<int32_t>(offset), d, now};

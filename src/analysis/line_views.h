@@ -16,6 +16,23 @@
 
 namespace lanthor {
 
+// A cell's four views in one word: direction d in bits 16d to 16d + 15. In
+// a view, the cell k steps ahead along the line (1 to 4) in bits 2(k - 1)
+// and 2(k - 1) + 1, the cell k steps behind it the same in the high byte.
+inline constexpr int32_t view_bits = 16;
+inline constexpr uint32_t half_view_bits = 8;
+
+constexpr uint32_t field_ahead(int32_t k) {
+    return static_cast<uint32_t>(2 * (k - 1));
+}
+constexpr uint32_t field_behind(int32_t k) {
+    return half_view_bits + field_ahead(k);
+}
+// The view along direction d of the four in `views`.
+constexpr uint32_t view_along(uint64_t views, int32_t d) {
+    return static_cast<uint16_t>(views >> (view_bits * d));
+}
+
 // Writes views[c] for every cell c of `box` (board cells, within the board):
 // the four line views of c for its side for `player` (code_first or
 // code_second: the player's own stones read as the player, empty cells and

@@ -6,6 +6,7 @@
 
 #include "analysis/exact_fold.h"
 #include "analysis/line_pack.h"
+#include "analysis/line_views.h"
 #include "board/wasm_inline.h"
 
 namespace lanthor {
@@ -48,18 +49,7 @@ constexpr std::array<bool, 256> make_may_run_on() {
 }
 constexpr std::array<bool, 256> may_run_on = make_may_run_on();
 
-constexpr int32_t view_bits = 16;
-constexpr uint32_t half_view_bits = 8;
 constexpr uint32_t no_state = ~0U;
-
-// The bits of a line view that hold the cell `k` steps along the line
-// (ahead) or against it (behind).
-constexpr uint32_t field_ahead(int32_t k) {
-    return static_cast<uint32_t>(2 * (k - 1));
-}
-constexpr uint32_t field_behind(int32_t k) {
-    return half_view_bits + field_ahead(k);
-}
 
 // A line cell whose line reads differently with the change: where, which
 // line and its reading from the table (line_undecided where it needs a scan).
@@ -110,7 +100,7 @@ struct line_walk {
         if (turn == no_state) {
             return;
         }
-        const uint32_t view = static_cast<uint16_t>(views_at[offset] >> (view_bits * direction));
+        const uint32_t view = view_along(views_at[offset], direction);
         const line_byte line = line_readings[view ^ turn << field];
         if (line != static_cast<line_byte>(packs_at[offset] >> (8 * direction))) {
             moved[moved_count++] = {static_cast<int32_t>(offset), static_cast<uint8_t>(direction),
