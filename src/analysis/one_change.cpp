@@ -73,6 +73,7 @@ struct line_walk {
     uint8_t player;
     uint8_t opponent;
     int32_t origin;
+    int32_t stride;
     // The coded board, and the snapshot's views and readings, at the change.
     const uint8_t* coded_at;
     const uint64_t* views_at;
@@ -111,25 +112,25 @@ struct line_walk {
     // The noted lines from `from` to `to`, in the order they were found.
     // Inlined in WebAssembly, where a call would put the walk's fields back
     // in memory.
-    LANTHOR_WASM_INLINE void rescore(std::size_t from, std::size_t to,
-                                     const std::array<int32_t, 4>& steps) {
+    LANTHOR_WASM_INLINE void rescore(std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             const moved_line& moved_at = moved[i];
-            rescore(origin + moved_at.offset, moved_at.direction, steps[moved_at.direction],
-                    moved_at.line);
+            rescore(origin + moved_at.offset, moved_at.direction, moved_at.line);
         }
     }
 
     // A line cell whose line may read differently now: `line` from the
-    // table, undecided where it needs a scan.
+    // table, undecided where it needs a scan (rarely: the step along the
+    // line is worked out only then).
     // The fold reads no stop's readings, so the stops leave them out.
-    void rescore(int32_t cell, int32_t direction, int32_t step, line_byte line) {
+    void rescore(int32_t cell, int32_t direction, line_byte line) {
         const uint8_t code = coded[cell];
         const bool own = code == player;
         const uint8_t side = own ? player : opponent;
         const line_pack pack = packs[cell];
         if (line == line_undecided) {
-            line = scan_line(coded, cell, step, side);
+            const std::array<int32_t, 4> steps = coded_layout{0, stride, 0}.steps();
+            line = scan_line(coded, cell, steps[static_cast<std::size_t>(direction)], side);
         }
         const int32_t score_was = scores[cell];
         const int32_t score =
@@ -283,7 +284,7 @@ void walk_past_four(line_walk& walk, int32_t direction, int32_t step) {
         if (k > room_needed && code != code_other) {
             const uint8_t side = code == walk.player ? walk.player : walk.opponent;
             if ((seen & (1U << (3 - side))) == 0) {
-                walk.rescore(cell, direction, step, read_line(walk.coded, cell, step, side));
+                walk.rescore(cell, direction, read_line(walk.coded, cell, step, side));
             }
         }
         seen |= 1U << code;
@@ -377,6 +378,7 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
                    frame.player,
                    opponent,
                    origin,
+                   layout.stride,
                    coded + origin,
                    snap.views + origin,
                    snap.packs + origin,
@@ -405,13 +407,12 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
     walk.row_below<3>(row);
     walk.row_below<4>(row);
     // The stops in cell order, the changed cell's among them.
-    const std::array<int32_t, 4> steps = layout.steps();
-    walk.rescore(0, before_change, steps);
+    walk.rescore(0, before_change);
     visit_change(walk, coded, frame, change, origin_views);
-    walk.rescore(before_change, walk.moved_count, steps);
+    walk.rescore(before_change, walk.moved_count);
     const uint32_t running_on = halves_running_on(coded, origin_views, origin, layout);
-    const int32_t count =
-        running_on == 0 ? static_cast<int32_t>(walk.count) : add_past_four(walk, running_on, steps);
+    const int32_t count = running_on == 0 ? static_cast<int32_t>(walk.count)
+                                          : add_past_four(walk, running_on, layout.steps());
     return fold_from(frame, snap, stops, count);
 }
 
