@@ -330,29 +330,32 @@ int32_t add_past_four(line_walk walk, uint32_t running_on, const std::array<int3
     return count;
 }
 
-// The changed cell itself. Its own lines do not read it, so while its side
-// stays (an empty cell taking the opponent's stone, or giving it back) its
-// readings and score stay too and only its step changes.
-void visit_change(line_walk& walk, const uint8_t* coded, const eval_frame& frame,
-                  const cell_change& change, uint64_t views) {
+// The changed cell itself: whether it makes a stop, and the stop in
+// `stop`. Its own lines do not read it, so while its side stays (an empty
+// cell taking the opponent's stone, or giving it back) its readings and
+// score stay too and only its step changes. Scored before the walk, so that
+// nothing of it is live across the walk's rescoring.
+bool change_stop(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
+                 const cell_change& change, uint64_t views, touched_cell& stop) {
     const int32_t cell = change.cell;
     const uint8_t now = coded[cell];
     const uint8_t side = side_of(now, frame);
-    const int32_t score_was = walk.scores[cell];
+    const int32_t score_was = snap.scores[cell];
     int32_t score = score_was;
     if (side != side_of(change.was, frame)) {
         score = side == no_side ? 0
                                 : point_score(turned_lines(coded, cell, frame.layout, side, views),
-                                              side, walk.bonus[cell]);
+                                              side, frame.bonus[cell]);
     }
     const bool own = now == frame.player;
     const bool own_was = change.was == frame.player;
     const int32_t value = own ? score : integer_step(now, score, frame.opponent);
     if (own == own_was &&
         (own ? score == score_was : value == integer_step(change.was, score_was, frame.opponent))) {
-        return;
+        return false;
     }
-    walk.stops[walk.count++] = {cell, 0, value, static_cast<uint8_t>(own ? 1 : 0), 1};
+    stop = {cell, 0, value, static_cast<uint8_t>(own ? 1 : 0), 1};
+    return true;
 }
 
 } // namespace
@@ -370,6 +373,8 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
     std::array<uint32_t, 5> turn_for = {turn_opponent, turn_opponent, turn_opponent, no_state,
                                         no_state};
     turn_for[frame.player] = cell_state[frame.player][change.was] ^ cell_state[frame.player][now];
+    touched_cell changed{};
+    const bool changed_stops = change_stop(coded, frame, snap, change, origin_views, changed);
     std::array<moved_line, 8 * room_needed> moved;
     line_walk walk{coded,
                    snap.packs,
@@ -408,7 +413,9 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
     walk.row_below<4>(row);
     // The stops in cell order, the changed cell's among them.
     walk.rescore(0, before_change);
-    visit_change(walk, coded, frame, change, origin_views);
+    if (changed_stops) {
+        stops[walk.count++] = changed;
+    }
     walk.rescore(before_change, walk.moved_count);
     const uint32_t running_on = halves_running_on(coded, origin_views, origin, layout);
     const int32_t count = running_on == 0 ? static_cast<int32_t>(walk.count)
