@@ -85,7 +85,7 @@ struct line_walk {
     // registers.
     const uint32_t* turn_for;
     touched_cell* stops;
-    std::size_t count;
+    touched_cell* next_stop; // where the next stop goes: one register for the stops' end
     moved_line* moved;
     std::size_t moved_count;
 
@@ -139,12 +139,12 @@ struct line_walk {
             return;
         }
         if (own) {
-            stops[count++] = {cell, 0, score, 1, 0};
+            *next_stop++ = {cell, 0, score, 1, 0};
             return;
         }
         const int32_t value = integer_step(code, score, opponent);
         if (value != integer_step(code, score_was, opponent)) {
-            stops[count++] = {cell, 0, value, 0, 0};
+            *next_stop++ = {cell, 0, value, 0, 0};
         }
     }
 
@@ -315,7 +315,7 @@ void sort_in(touched_cell* stops, int32_t sorted, int32_t count) {
 // number. The walk comes as a copy, so that the walk before can keep its
 // fields in registers.
 int32_t add_past_four(line_walk walk, uint32_t running_on, const std::array<int32_t, 4>& steps) {
-    const auto near_count = static_cast<int32_t>(walk.count);
+    const auto near_count = static_cast<int32_t>(walk.next_stop - walk.stops);
     for (int32_t d = 0; d < 4; ++d) {
         const int32_t step = steps[static_cast<std::size_t>(d)];
         if ((running_on & (1U << (2 * d))) != 0) {
@@ -325,7 +325,7 @@ int32_t add_past_four(line_walk walk, uint32_t running_on, const std::array<int3
             walk_past_four(walk, d, -step);
         }
     }
-    const auto count = static_cast<int32_t>(walk.count);
+    const auto count = static_cast<int32_t>(walk.next_stop - walk.stops);
     sort_in(walk.stops, near_count, count);
     return count;
 }
@@ -389,7 +389,7 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
                    snap.packs + origin,
                    turn_for.data(),
                    stops,
-                   0,
+                   stops,
                    moved.data(),
                    0};
     static_assert(room_needed == 4, "the walk is written out for four cells each way");
@@ -414,11 +414,11 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
     // The stops in cell order, the changed cell's among them.
     walk.rescore(0, before_change);
     if (changed_stops) {
-        stops[walk.count++] = changed;
+        *walk.next_stop++ = changed;
     }
     walk.rescore(before_change, walk.moved_count);
     const uint32_t running_on = halves_running_on(coded, origin_views, origin, layout);
-    const int32_t count = running_on == 0 ? static_cast<int32_t>(walk.count)
+    const int32_t count = running_on == 0 ? static_cast<int32_t>(walk.next_stop - stops)
                                           : add_past_four(walk, running_on, layout.steps());
     return fold_from(frame, snap, stops, count);
 }
