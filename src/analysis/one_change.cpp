@@ -84,10 +84,8 @@ struct line_walk {
     // Both arrays are the caller's, so that the walk's own fields can live in
     // registers.
     const uint32_t* turn_for;
-    touched_cell* stops;
     touched_cell* next_stop; // where the next stop goes: one register for the stops' end
-    moved_line* moved;
-    std::size_t moved_count;
+    moved_line* next_moved;  // where the next moved line goes
 
     // The line cell `offset` cells from the change, which reads it `k`
     // steps along `direction`, ahead of it or behind it. The field and the
@@ -104,17 +102,16 @@ struct line_walk {
         const uint32_t view = view_along(views_at[offset], direction);
         const line_byte line = line_readings[view ^ turn << field];
         if (line != static_cast<line_byte>(packs_at[offset] >> (8 * direction))) {
-            moved[moved_count++] = {static_cast<int32_t>(offset), static_cast<uint8_t>(direction),
-                                    line};
+            *next_moved++ = {static_cast<int32_t>(offset), static_cast<uint8_t>(direction), line};
         }
     }
 
     // The noted lines from `from` to `to`, in the order they were found.
     // Inlined in WebAssembly, where a call would put the walk's fields back
     // in memory.
-    LANTHOR_WASM_INLINE void rescore(std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            const moved_line& moved_at = moved[i];
+    LANTHOR_WASM_INLINE void rescore(const moved_line* from, const moved_line* to) {
+        for (const moved_line* at = from; at != to; ++at) {
+            const moved_line& moved_at = *at;
             rescore(origin + moved_at.offset, moved_at.direction, moved_at.line);
         }
     }
@@ -314,8 +311,9 @@ void sort_in(touched_cell* stops, int32_t sorted, int32_t count) {
 // halves `running_on` (see halves_running_on) put in among them: their
 // number. The walk comes as a copy, so that the walk before can keep its
 // fields in registers.
-int32_t add_past_four(line_walk walk, uint32_t running_on, const std::array<int32_t, 4>& steps) {
-    const auto near_count = static_cast<int32_t>(walk.next_stop - walk.stops);
+int32_t add_past_four(line_walk walk, uint32_t running_on, const std::array<int32_t, 4>& steps,
+                      touched_cell* stops) {
+    const auto near_count = static_cast<int32_t>(walk.next_stop - stops);
     for (int32_t d = 0; d < 4; ++d) {
         const int32_t step = steps[static_cast<std::size_t>(d)];
         if ((running_on & (1U << (2 * d))) != 0) {
@@ -325,8 +323,8 @@ int32_t add_past_four(line_walk walk, uint32_t running_on, const std::array<int3
             walk_past_four(walk, d, -step);
         }
     }
-    const auto count = static_cast<int32_t>(walk.next_stop - walk.stops);
-    sort_in(walk.stops, near_count, count);
+    const auto count = static_cast<int32_t>(walk.next_stop - stops);
+    sort_in(stops, near_count, count);
     return count;
 }
 
@@ -389,9 +387,7 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
                    snap.packs + origin,
                    turn_for.data(),
                    stops,
-                   stops,
-                   moved.data(),
-                   0};
+                   moved.data()};
     static_assert(room_needed == 4, "the walk is written out for four cells each way");
     const std::ptrdiff_t row = frame.layout.stride;
     walk.row_above<4>(row);
@@ -402,7 +398,7 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
     walk.visit<0, 3, true>(-3);
     walk.visit<0, 2, true>(-2);
     walk.visit<0, 1, true>(-1);
-    const auto before_change = walk.moved_count;
+    const moved_line* const before_change = walk.next_moved;
     walk.visit<0, 1, false>(1);
     walk.visit<0, 2, false>(2);
     walk.visit<0, 3, false>(3);
@@ -412,14 +408,14 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
     walk.row_below<3>(row);
     walk.row_below<4>(row);
     // The stops in cell order, the changed cell's among them.
-    walk.rescore(0, before_change);
+    walk.rescore(moved.data(), before_change);
     if (changed_stops) {
         *walk.next_stop++ = changed;
     }
-    walk.rescore(before_change, walk.moved_count);
+    walk.rescore(before_change, walk.next_moved);
     const uint32_t running_on = halves_running_on(coded, origin_views, origin, layout);
     const int32_t count = running_on == 0 ? static_cast<int32_t>(walk.next_stop - stops)
-                                          : add_past_four(walk, running_on, layout.steps());
+                                          : add_past_four(walk, running_on, layout.steps(), stops);
     return fold_from(frame, snap, stops, count);
 }
 
