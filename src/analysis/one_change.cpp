@@ -130,10 +130,20 @@ struct line_walk {
             line = scan_line(coded, cell, steps[static_cast<std::size_t>(direction)], side);
         }
         const int32_t score_was = scores[cell];
-        const int32_t score =
-            point_score_with_line(pack, direction, line, score_was, side, bonus[cell]);
-        if (score == score_was) {
-            return;
+        int32_t score = 0;
+        const auto shift = static_cast<uint32_t>(8 * direction);
+        const auto was = static_cast<line_byte>(pack >> shift);
+        if (((pack & pack_not_quiet) | (line & pack_not_quiet)) == 0) {
+            // Two quiet readings that differ differ in class, and so in
+            // score (a cell past four may read as before: its stop then
+            // steps as the snapshot's does).
+            score = wrap_add(score_was, static_cast<int32_t>(line_sums[line]) -
+                                            static_cast<int32_t>(line_sums[was]));
+        } else {
+            score = point_score(with_line(pack, direction, line), side, bonus[cell]);
+            if (score == score_was) {
+                return;
+            }
         }
         if (own) {
             *next_stop++ = {cell, 0, score, 1, 0};
