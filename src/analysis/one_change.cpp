@@ -51,6 +51,12 @@ constexpr std::array<bool, 256> may_run_on = make_may_run_on();
 
 constexpr uint32_t no_state = ~0U;
 
+// The step of an empty cell scored `score`: integer_step's, which the
+// opponent's threat alone makes.
+int32_t threat_step(int32_t score) {
+    return score > empty_threat_threshold ? wrap_sub(0, wrap_mul(empty_threat_weight, score)) : 0;
+}
+
 // A line cell whose line reads differently with the change: where, which
 // line and its reading from the table (line_undecided where it needs a scan).
 struct moved_line {
@@ -133,12 +139,11 @@ struct line_walk {
         int32_t score = 0;
         const auto shift = static_cast<uint32_t>(8 * direction);
         const auto was = static_cast<line_byte>(pack >> shift);
-        if (((pack & pack_not_quiet) | (line & pack_not_quiet)) == 0) {
+        if (quiet_with_line(pack, line)) {
             // Two quiet readings that differ differ in class, and so in
             // score (a cell past four may read as before: its stop then
             // steps as the snapshot's does).
-            score = wrap_add(score_was, static_cast<int32_t>(line_sums[line]) -
-                                            static_cast<int32_t>(line_sums[was]));
+            score = quiet_score_with_line(score_was, was, line);
         } else {
             score = point_score(with_line(pack, direction, line), side, bonus[cell]);
             if (score == score_was) {
@@ -149,8 +154,12 @@ struct line_walk {
             *next_stop++ = {cell, 0, score, 1, 0};
             return;
         }
-        const int32_t value = integer_step(code, score, opponent);
-        if (value != integer_step(code, score_was, opponent)) {
+        if (code == opponent) {
+            *next_stop++ = {cell, 0, wrap_sub(0, score), 0, 0};
+            return;
+        }
+        const int32_t value = threat_step(score);
+        if (value != threat_step(score_was)) {
             *next_stop++ = {cell, 0, value, 0, 0};
         }
     }
@@ -317,6 +326,14 @@ void sort_in(touched_cell* stops, int32_t sorted, int32_t count) {
     }
 }
 
+// The fields of `walk` that the cells past the fourth need: not its
+// pointers at the change, so that those need not live past the walk.
+line_walk past_four_walk(const line_walk& walk) {
+    return {walk.coded,    walk.packs,  walk.scores,    walk.bonus, walk.player,
+            walk.opponent, walk.origin, walk.stride,    nullptr,    nullptr,
+            nullptr,       nullptr,     walk.next_stop, nullptr};
+}
+
 // The walk's stops with those of the cells past the fourth along the
 // halves `running_on` (see halves_running_on) put in among them: their
 // number. The walk comes as a copy, so that the walk before can keep its
@@ -424,8 +441,9 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
     }
     walk.rescore(before_change, walk.next_moved);
     const uint32_t running_on = halves_running_on(coded, origin_views, origin, layout);
-    const int32_t count = running_on == 0 ? static_cast<int32_t>(walk.next_stop - stops)
-                                          : add_past_four(walk, running_on, layout.steps(), stops);
+    const int32_t count =
+        running_on == 0 ? static_cast<int32_t>(walk.next_stop - stops)
+                        : add_past_four(past_four_walk(walk), running_on, layout.steps(), stops);
     return fold_from(frame, snap, stops, count);
 }
 
