@@ -49,8 +49,6 @@ constexpr std::array<bool, 256> make_may_run_on() {
 }
 constexpr std::array<bool, 256> may_run_on = make_may_run_on();
 
-constexpr uint32_t no_state = ~0U;
-
 // The step of an empty cell scored `score`: integer_step's, which the
 // opponent's threat alone makes.
 int32_t threat_step(int32_t score) {
@@ -84,9 +82,10 @@ struct line_walk {
     const uint8_t* coded_at;
     const uint64_t* views_at;
     const line_pack* packs_at;
-    // By a line cell's code, how the changed cell's state for that cell's
-    // side has moved: the old state exclusive-or the new one; no_state for a
-    // cell that scores nothing (another value, the wall).
+    // By the code of a line cell that scores (empty, first, second), how the
+    // changed cell's state for that cell's side has moved: the old state
+    // exclusive-or the new one. A cell of another value, or the wall, scores
+    // nothing and is passed over.
     // Both arrays are the caller's, so that the walk's own fields can live in
     // registers.
     const uint32_t* turn_for;
@@ -101,10 +100,11 @@ struct line_walk {
     template <int32_t direction, int32_t k, bool ahead>
     void visit(std::ptrdiff_t offset) {
         constexpr uint32_t field = ahead ? field_ahead(k) : field_behind(k);
-        const uint32_t turn = turn_for[coded_at[offset]];
-        if (turn == no_state) {
+        const uint8_t code = coded_at[offset];
+        if (code > code_second) {
             return;
         }
+        const uint32_t turn = turn_for[code];
         const uint32_t view = view_along(views_at[offset], direction);
         const line_byte line = line_readings[view ^ turn << field];
         if (line != static_cast<line_byte>(packs_at[offset] >> (8 * direction))) {
@@ -129,11 +129,11 @@ struct line_walk {
     void rescore(int32_t cell, int32_t direction, line_byte line) {
         const uint8_t code = coded[cell];
         const bool own = code == player;
-        const uint8_t side = own ? player : opponent;
         const line_pack pack = packs[cell];
         if (line == line_undecided) {
             const std::array<int32_t, 4> steps = coded_layout{0, stride, 0}.steps();
-            line = scan_line(coded, cell, steps[static_cast<std::size_t>(direction)], side);
+            line = scan_line(coded, cell, steps[static_cast<std::size_t>(direction)],
+                             own ? player : opponent);
         }
         const int32_t score_was = scores[cell];
         int32_t score = 0;
@@ -145,7 +145,8 @@ struct line_walk {
             // steps as the snapshot's does).
             score = quiet_score_with_line(score_was, was, line);
         } else {
-            score = point_score(with_line(pack, direction, line), side, bonus[cell]);
+            score =
+                point_score(with_line(pack, direction, line), own ? player : opponent, bonus[cell]);
             if (score == score_was) {
                 return;
             }
@@ -355,13 +356,22 @@ int32_t add_past_four(line_walk walk, uint32_t running_on, const std::array<int3
     return count;
 }
 
-// The changed cell itself: whether it makes a stop, and the stop in
-// `stop`. Its own lines do not read it, so while its side stays (an empty
-// cell taking the opponent's stone, or giving it back) its readings and
-// score stay too and only its step changes. Scored before the walk, so that
-// nothing of it is live across the walk's rescoring.
-bool change_stop(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
-                 const cell_change& change, uint64_t views, touched_cell& stop) {
+// The changed cell's own step: its value (the point score of an own stone,
+// else the integer step), whether it is an own stone, and whether it makes
+// a stop at all.
+struct change_step {
+    int32_t value;
+    uint8_t own;
+    bool stops;
+};
+
+// The changed cell itself. Its own lines do not read it, so while its side
+// stays (an empty cell taking the opponent's stone, or giving it back) its
+// readings and score stay too and only its step changes. Scored before the
+// walk, and kept in a few scalars, so that little of it is live across the
+// walk and its rescoring.
+change_step change_stop(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
+                        const cell_change& change, uint64_t views) {
     const int32_t cell = change.cell;
     const uint8_t now = coded[cell];
     const uint8_t side = side_of(now, frame);
@@ -375,12 +385,10 @@ bool change_stop(const uint8_t* coded, const eval_frame& frame, const eval_snaps
     const bool own = now == frame.player;
     const bool own_was = change.was == frame.player;
     const int32_t value = own ? score : integer_step(now, score, frame.opponent);
-    if (own == own_was &&
-        (own ? score == score_was : value == integer_step(change.was, score_was, frame.opponent))) {
-        return false;
-    }
-    stop = {cell, 0, value, static_cast<uint8_t>(own ? 1 : 0), 1};
-    return true;
+    const bool same =
+        own == own_was &&
+        (own ? score == score_was : value == integer_step(change.was, score_was, frame.opponent));
+    return {value, static_cast<uint8_t>(own ? 1 : 0), !same};
 }
 
 } // namespace
@@ -395,11 +403,9 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
     const uint8_t now = coded[origin];
     const uint8_t opponent = frame.opponent;
     const uint32_t turn_opponent = cell_state[opponent][change.was] ^ cell_state[opponent][now];
-    std::array<uint32_t, 5> turn_for = {turn_opponent, turn_opponent, turn_opponent, no_state,
-                                        no_state};
+    std::array<uint32_t, 3> turn_for = {turn_opponent, turn_opponent, turn_opponent};
     turn_for[frame.player] = cell_state[frame.player][change.was] ^ cell_state[frame.player][now];
-    touched_cell changed{};
-    const bool changed_stops = change_stop(coded, frame, snap, change, origin_views, changed);
+    const change_step changed = change_stop(coded, frame, snap, change, origin_views);
     std::array<moved_line, 8 * room_needed> moved;
     line_walk walk{coded,
                    snap.packs,
@@ -436,8 +442,8 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
     walk.row_below<4>(row);
     // The stops in cell order, the changed cell's among them.
     walk.rescore(moved.data(), before_change);
-    if (changed_stops) {
-        *walk.next_stop++ = changed;
+    if (changed.stops) {
+        *walk.next_stop++ = {origin, 0, changed.value, changed.own, 1};
     }
     walk.rescore(before_change, walk.next_moved);
     const uint32_t running_on = halves_running_on(coded, origin_views, origin, layout);
