@@ -99,6 +99,9 @@ struct line_walk {
     // lookup.
     template <int32_t direction, int32_t k, bool ahead>
     void visit(std::ptrdiff_t offset) {
+        static_assert(code_empty < code_second && code_first < code_second &&
+                          code_other > code_second && code_wall > code_second,
+                      "the codes that score come first");
         constexpr uint32_t field = ahead ? field_ahead(k) : field_behind(k);
         const uint8_t code = coded_at[offset];
         if (code > code_second) {
