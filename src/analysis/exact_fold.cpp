@@ -61,6 +61,11 @@ int64_t common_spacing(int64_t low, int64_t high) {
 // many steps and replays the rest (on a crowded board, hundreds of stones).
 constexpr int32_t carry_attempts = 8;
 
+// Own stones so few that replaying their steps costs less than telling
+// whether a shift is carried through them past the exact range (which
+// bounds the totals before every one of them).
+constexpr int32_t few_to_replay = 8;
+
 // The fold from own stone `o` (at window place `at`) on, from the running
 // total `before` just before it.
 int32_t replay_all(const eval_frame& frame, const eval_snapshot& snap, int32_t o, int32_t at,
@@ -76,6 +81,38 @@ int32_t replay_all(const eval_frame& frame, const eval_snapshot& snap, int32_t o
     return wrap_add(total, range_sum(snap, place, frame.window_size));
 }
 
+// The fold from own stone `o` (at window place `at`) on, from the running
+// total `before` just before it, within the range where single precision is
+// exact: a shift that one stone does not carry (an odd score with the sum
+// near zero) is usually among those the next ones carry, so the steps are
+// replayed only until the shift is. The shifts carried only widen from one
+// stone to the next; before a stone whose step rounds there are none, and
+// the stones are replayed without asking.
+int32_t replay_exact(const eval_frame& frame, const eval_snapshot& snap, int32_t o, int32_t at,
+                     int32_t before) {
+    int32_t total = own_stone_step_small(before, snap.scores[snap.own[o]]);
+    int32_t place = at + 1;
+    if (++o == snap.own_count) {
+        return wrap_add(total, range_sum(snap, place, frame.window_size));
+    }
+    if (snap.shift_low[o] > snap.shift_high[o]) {
+        const int32_t next = frame.window_place[snap.own[o]];
+        return replay_all(frame, snap, o, next, wrap_add(total, range_sum(snap, place, next)));
+    }
+    for (; o < snap.own_count; ++o) {
+        const int32_t next = frame.window_place[snap.own[o]];
+        const int32_t next_before = wrap_add(total, range_sum(snap, place, next));
+        // As in fold_from, the shift of a 32-bit total, wrapping.
+        const int32_t shift = wrap_sub(next_before, snap.own_before[o]);
+        if (shift >= snap.shift_low[o] && shift <= snap.shift_high[o]) {
+            return wrap_add(snap.total, shift);
+        }
+        total = own_stone_step_small(next_before, snap.scores[snap.own[o]]);
+        place = next + 1;
+    }
+    return wrap_add(total, range_sum(snap, place, frame.window_size));
+}
+
 // The fold from own stone `o` on, from the running total `before` just
 // before it, where the shift of that total against the snapshot's is not
 // among those it keeps as carried through every later step (see
@@ -86,6 +123,9 @@ int32_t replay_rest(const eval_frame& frame, const eval_snapshot& snap, int32_t 
     int32_t at = frame.window_place[snap.own[o]];
     int64_t shift = int64_t{before} - snap.own_before[o];
     if (before > -float_exact_limit && before < float_exact_limit) {
+        return replay_exact(frame, snap, o, at, before);
+    }
+    if (snap.own_count - o <= few_to_replay) {
         return replay_all(frame, snap, o, at, before);
     }
     int32_t low = snap.own_before[o];

@@ -15,7 +15,9 @@
 // exactly (and, for an odd score, the sum stays on its side of zero). So the
 // snapshot keeps, for each own stone, the shifts that it and every later
 // own stone carry, and a fold whose shift lies among them ends at the
-// snapshot's total shifted, without replaying the rest. Beyond that range
+// snapshot's total shifted, without replaying the rest; one whose shift does
+// not is replayed only until it does (those shifts widen from stone to
+// stone, and a step or two usually brings it among them). Beyond that range
 // every step rounds, but to a spacing that stays the same over a stretch of
 // the fold, and a shift by a multiple of twice that spacing is carried
 // through the stretch: after a step or two replayed, a shift usually is one.

@@ -183,6 +183,19 @@ inline int32_t point_score_after(line_pack pack, line_pack now_pack, int32_t dir
     return point_score(now_pack, player, bonus);
 }
 
+// Whether a point whose readings are `pack` stays quiet (see
+// pack_not_quiet) with one of its lines read as `line` now.
+inline bool quiet_with_line(line_pack pack, line_byte line) {
+    return ((pack & pack_not_quiet) | (line & pack_not_quiet)) == 0;
+}
+
+// The score of such a point, from its score `score_was` with that line read
+// as `was`: the line's own scores give the difference.
+inline int32_t quiet_score_with_line(int32_t score_was, line_byte was, line_byte line) {
+    return wrap_add(score_was,
+                    static_cast<int32_t>(line_sums[line]) - static_cast<int32_t>(line_sums[was]));
+}
+
 // The point score of a cell whose readings `pack` have the one line
 // `direction` read as `line` now, from its score `score_was` on `pack`:
 // point_score_after without the new pack, where the line's own scores give
@@ -192,9 +205,8 @@ inline int32_t point_score_with_line(line_pack pack, int32_t direction, line_byt
                                      int32_t score_was, uint8_t player, const int32_t& bonus) {
     const auto shift = static_cast<uint32_t>(8 * direction);
     const auto was = static_cast<line_byte>(pack >> shift);
-    if (((pack & pack_not_quiet) | (line & pack_not_quiet)) == 0) {
-        return wrap_add(score_was, static_cast<int32_t>(line_sums[line]) -
-                                       static_cast<int32_t>(line_sums[was]));
+    if (quiet_with_line(pack, line)) {
+        return quiet_score_with_line(score_was, was, line);
     }
     if (line == was) {
         return score_was;

@@ -49,7 +49,11 @@ constexpr std::array<bool, 256> make_may_run_on() {
 }
 constexpr std::array<bool, 256> may_run_on = make_may_run_on();
 
-constexpr uint32_t no_state = ~0U;
+// The step of an empty cell scored `score`: integer_step's, which the
+// opponent's threat alone makes.
+int32_t threat_step(int32_t score) {
+    return score > empty_threat_threshold ? wrap_sub(0, wrap_mul(empty_threat_weight, score)) : 0;
+}
 
 // A line cell whose line reads differently with the change: where, which
 // line and its reading from the table (line_undecided where it needs a scan).
@@ -73,20 +77,20 @@ struct line_walk {
     uint8_t player;
     uint8_t opponent;
     int32_t origin;
+    int32_t stride;
     // The coded board, and the snapshot's views and readings, at the change.
     const uint8_t* coded_at;
     const uint64_t* views_at;
     const line_pack* packs_at;
-    // By a line cell's code, how the changed cell's state for that cell's
-    // side has moved: the old state exclusive-or the new one; no_state for a
-    // cell that scores nothing (another value, the wall).
+    // By the code of a line cell that scores (empty, first, second), how the
+    // changed cell's state for that cell's side has moved: the old state
+    // exclusive-or the new one. A cell of another value, or the wall, scores
+    // nothing and is passed over.
     // Both arrays are the caller's, so that the walk's own fields can live in
     // registers.
     const uint32_t* turn_for;
-    touched_cell* stops;
-    std::size_t count;
-    moved_line* moved;
-    std::size_t moved_count;
+    touched_cell* next_stop; // where the next stop goes: one register for the stops' end
+    moved_line* next_moved;  // where the next moved line goes
 
     // The line cell `offset` cells from the change, which reads it `k`
     // steps along `direction`, ahead of it or behind it. The field and the
@@ -95,55 +99,72 @@ struct line_walk {
     // lookup.
     template <int32_t direction, int32_t k, bool ahead>
     void visit(std::ptrdiff_t offset) {
+        static_assert(code_empty < code_second && code_first < code_second &&
+                          code_other > code_second && code_wall > code_second,
+                      "the codes that score come first");
         constexpr uint32_t field = ahead ? field_ahead(k) : field_behind(k);
-        const uint32_t turn = turn_for[coded_at[offset]];
-        if (turn == no_state) {
+        const uint8_t code = coded_at[offset];
+        if (code > code_second) {
             return;
         }
+        const uint32_t turn = turn_for[code];
         const uint32_t view = view_along(views_at[offset], direction);
         const line_byte line = line_readings[view ^ turn << field];
         if (line != static_cast<line_byte>(packs_at[offset] >> (8 * direction))) {
-            moved[moved_count++] = {static_cast<int32_t>(offset), static_cast<uint8_t>(direction),
-                                    line};
+            *next_moved++ = {static_cast<int32_t>(offset), static_cast<uint8_t>(direction), line};
         }
     }
 
     // The noted lines from `from` to `to`, in the order they were found.
     // Inlined in WebAssembly, where a call would put the walk's fields back
     // in memory.
-    LANTHOR_WASM_INLINE void rescore(std::size_t from, std::size_t to,
-                                     const std::array<int32_t, 4>& steps) {
-        for (std::size_t i = from; i < to; ++i) {
-            const moved_line& moved_at = moved[i];
-            rescore(origin + moved_at.offset, moved_at.direction, steps[moved_at.direction],
-                    moved_at.line);
+    LANTHOR_WASM_INLINE void rescore(const moved_line* from, const moved_line* to) {
+        for (const moved_line* at = from; at != to; ++at) {
+            const moved_line& moved_at = *at;
+            rescore(origin + moved_at.offset, moved_at.direction, moved_at.line);
         }
     }
 
     // A line cell whose line may read differently now: `line` from the
-    // table, undecided where it needs a scan.
+    // table, undecided where it needs a scan (rarely: the step along the
+    // line is worked out only then).
     // The fold reads no stop's readings, so the stops leave them out.
-    void rescore(int32_t cell, int32_t direction, int32_t step, line_byte line) {
+    void rescore(int32_t cell, int32_t direction, line_byte line) {
         const uint8_t code = coded[cell];
         const bool own = code == player;
-        const uint8_t side = own ? player : opponent;
         const line_pack pack = packs[cell];
         if (line == line_undecided) {
-            line = scan_line(coded, cell, step, side);
+            const std::array<int32_t, 4> steps = coded_layout{0, stride, 0}.steps();
+            line = scan_line(coded, cell, steps[static_cast<std::size_t>(direction)],
+                             own ? player : opponent);
         }
         const int32_t score_was = scores[cell];
-        const int32_t score =
-            point_score_with_line(pack, direction, line, score_was, side, bonus[cell]);
-        if (score == score_was) {
-            return;
+        int32_t score = 0;
+        const auto shift = static_cast<uint32_t>(8 * direction);
+        const auto was = static_cast<line_byte>(pack >> shift);
+        if (quiet_with_line(pack, line)) {
+            // Two quiet readings that differ differ in class, and so in
+            // score (a cell past four may read as before: its stop then
+            // steps as the snapshot's does).
+            score = quiet_score_with_line(score_was, was, line);
+        } else {
+            score =
+                point_score(with_line(pack, direction, line), own ? player : opponent, bonus[cell]);
+            if (score == score_was) {
+                return;
+            }
         }
         if (own) {
-            stops[count++] = {cell, 0, score, 1, 0};
+            *next_stop++ = {cell, 0, score, 1, 0};
             return;
         }
-        const int32_t value = integer_step(code, score, opponent);
-        if (value != integer_step(code, score_was, opponent)) {
-            stops[count++] = {cell, 0, value, 0, 0};
+        if (code == opponent) {
+            *next_stop++ = {cell, 0, wrap_sub(0, score), 0, 0};
+            return;
+        }
+        const int32_t value = threat_step(score);
+        if (value != threat_step(score_was)) {
+            *next_stop++ = {cell, 0, value, 0, 0};
         }
     }
 
@@ -283,7 +304,7 @@ void walk_past_four(line_walk& walk, int32_t direction, int32_t step) {
         if (k > room_needed && code != code_other) {
             const uint8_t side = code == walk.player ? walk.player : walk.opponent;
             if ((seen & (1U << (3 - side))) == 0) {
-                walk.rescore(cell, direction, step, read_line(walk.coded, cell, step, side));
+                walk.rescore(cell, direction, read_line(walk.coded, cell, step, side));
             }
         }
         seen |= 1U << code;
@@ -309,12 +330,21 @@ void sort_in(touched_cell* stops, int32_t sorted, int32_t count) {
     }
 }
 
+// The fields of `walk` that the cells past the fourth need: not its
+// pointers at the change, so that those need not live past the walk.
+line_walk past_four_walk(const line_walk& walk) {
+    return {walk.coded,    walk.packs,  walk.scores,    walk.bonus, walk.player,
+            walk.opponent, walk.origin, walk.stride,    nullptr,    nullptr,
+            nullptr,       nullptr,     walk.next_stop, nullptr};
+}
+
 // The walk's stops with those of the cells past the fourth along the
 // halves `running_on` (see halves_running_on) put in among them: their
 // number. The walk comes as a copy, so that the walk before can keep its
 // fields in registers.
-int32_t add_past_four(line_walk walk, uint32_t running_on, const std::array<int32_t, 4>& steps) {
-    const auto near_count = static_cast<int32_t>(walk.count);
+int32_t add_past_four(line_walk walk, uint32_t running_on, const std::array<int32_t, 4>& steps,
+                      touched_cell* stops) {
+    const auto near_count = static_cast<int32_t>(walk.next_stop - stops);
     for (int32_t d = 0; d < 4; ++d) {
         const int32_t step = steps[static_cast<std::size_t>(d)];
         if ((running_on & (1U << (2 * d))) != 0) {
@@ -324,34 +354,44 @@ int32_t add_past_four(line_walk walk, uint32_t running_on, const std::array<int3
             walk_past_four(walk, d, -step);
         }
     }
-    const auto count = static_cast<int32_t>(walk.count);
-    sort_in(walk.stops, near_count, count);
+    const auto count = static_cast<int32_t>(walk.next_stop - stops);
+    sort_in(stops, near_count, count);
     return count;
 }
 
+// The changed cell's own step: its value (the point score of an own stone,
+// else the integer step), whether it is an own stone, and whether it makes
+// a stop at all.
+struct change_step {
+    int32_t value;
+    uint8_t own;
+    bool stops;
+};
+
 // The changed cell itself. Its own lines do not read it, so while its side
 // stays (an empty cell taking the opponent's stone, or giving it back) its
-// readings and score stay too and only its step changes.
-void visit_change(line_walk& walk, const uint8_t* coded, const eval_frame& frame,
-                  const cell_change& change, uint64_t views) {
+// readings and score stay too and only its step changes. Scored before the
+// walk, and kept in a few scalars, so that little of it is live across the
+// walk and its rescoring.
+change_step change_stop(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
+                        const cell_change& change, uint64_t views) {
     const int32_t cell = change.cell;
     const uint8_t now = coded[cell];
     const uint8_t side = side_of(now, frame);
-    const int32_t score_was = walk.scores[cell];
+    const int32_t score_was = snap.scores[cell];
     int32_t score = score_was;
     if (side != side_of(change.was, frame)) {
         score = side == no_side ? 0
                                 : point_score(turned_lines(coded, cell, frame.layout, side, views),
-                                              side, walk.bonus[cell]);
+                                              side, frame.bonus[cell]);
     }
     const bool own = now == frame.player;
     const bool own_was = change.was == frame.player;
     const int32_t value = own ? score : integer_step(now, score, frame.opponent);
-    if (own == own_was &&
-        (own ? score == score_was : value == integer_step(change.was, score_was, frame.opponent))) {
-        return;
-    }
-    walk.stops[walk.count++] = {cell, 0, value, static_cast<uint8_t>(own ? 1 : 0), 1};
+    const bool same =
+        own == own_was &&
+        (own ? score == score_was : value == integer_step(change.was, score_was, frame.opponent));
+    return {value, static_cast<uint8_t>(own ? 1 : 0), !same};
 }
 
 } // namespace
@@ -366,9 +406,9 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
     const uint8_t now = coded[origin];
     const uint8_t opponent = frame.opponent;
     const uint32_t turn_opponent = cell_state[opponent][change.was] ^ cell_state[opponent][now];
-    std::array<uint32_t, 5> turn_for = {turn_opponent, turn_opponent, turn_opponent, no_state,
-                                        no_state};
+    std::array<uint32_t, 3> turn_for = {turn_opponent, turn_opponent, turn_opponent};
     turn_for[frame.player] = cell_state[frame.player][change.was] ^ cell_state[frame.player][now];
+    const change_step changed = change_stop(coded, frame, snap, change, origin_views);
     std::array<moved_line, 8 * room_needed> moved;
     line_walk walk{coded,
                    snap.packs,
@@ -377,14 +417,13 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
                    frame.player,
                    opponent,
                    origin,
+                   layout.stride,
                    coded + origin,
                    snap.views + origin,
                    snap.packs + origin,
                    turn_for.data(),
                    stops,
-                   0,
-                   moved.data(),
-                   0};
+                   moved.data()};
     static_assert(room_needed == 4, "the walk is written out for four cells each way");
     const std::ptrdiff_t row = frame.layout.stride;
     walk.row_above<4>(row);
@@ -395,7 +434,7 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
     walk.visit<0, 3, true>(-3);
     walk.visit<0, 2, true>(-2);
     walk.visit<0, 1, true>(-1);
-    const auto before_change = walk.moved_count;
+    const moved_line* const before_change = walk.next_moved;
     walk.visit<0, 1, false>(1);
     walk.visit<0, 2, false>(2);
     walk.visit<0, 3, false>(3);
@@ -405,13 +444,15 @@ int32_t evaluate_one_change(const uint8_t* coded, const eval_frame& frame,
     walk.row_below<3>(row);
     walk.row_below<4>(row);
     // The stops in cell order, the changed cell's among them.
-    const std::array<int32_t, 4> steps = layout.steps();
-    walk.rescore(0, before_change, steps);
-    visit_change(walk, coded, frame, change, origin_views);
-    walk.rescore(before_change, walk.moved_count, steps);
+    walk.rescore(moved.data(), before_change);
+    if (changed.stops) {
+        *walk.next_stop++ = {origin, 0, changed.value, changed.own, 1};
+    }
+    walk.rescore(before_change, walk.next_moved);
     const uint32_t running_on = halves_running_on(coded, origin_views, origin, layout);
     const int32_t count =
-        running_on == 0 ? static_cast<int32_t>(walk.count) : add_past_four(walk, running_on, steps);
+        running_on == 0 ? static_cast<int32_t>(walk.next_stop - stops)
+                        : add_past_four(past_four_walk(walk), running_on, layout.steps(), stops);
     return fold_from(frame, snap, stops, count);
 }
 

@@ -670,6 +670,133 @@ TEST(SnapshotDifference, ShiftsCarriedPastRoundingLeaveTheFoldExact) {
     EXPECT_GT(carried, 1000);
 }
 
+// A window of `places` cells (each cell its own place) with an own stone or
+// an integer step at each place, folded by the snapshot and then from it
+// with `stops` changed, against the fold replayed step by step.
+struct synthetic_fold {
+    int32_t size; // the board edge the point scores are bounded by
+    std::vector<int32_t> place_of;
+    std::vector<int32_t> scores;
+    std::vector<int32_t> steps;
+    std::vector<uint32_t> sums;
+    std::vector<int32_t> own;
+    std::vector<int32_t> own_before;
+    std::vector<int32_t> shift_low;
+    std::vector<int32_t> shift_high;
+    lanthor::eval_frame frame{};
+    lanthor::eval_snapshot snap{};
+
+    synthetic_fold(int32_t edge, std::vector<int32_t> own_scores, std::vector<int32_t> step_values,
+                   const std::vector<bool>& is_own)
+        : size(edge), scores(std::move(own_scores)), steps(std::move(step_values)) {
+        const auto places = static_cast<int32_t>(steps.size());
+        for (int32_t p = 0; p < places; ++p) {
+            place_of.push_back(p);
+            if (is_own[static_cast<std::size_t>(p)]) {
+                own.push_back(p);
+                steps[static_cast<std::size_t>(p)] = 0;
+            }
+        }
+        sums.assign(static_cast<std::size_t>(places) + 1, 0);
+        for (int32_t p = 0; p < places; ++p) {
+            sums[static_cast<std::size_t>(p) + 1] =
+                sums[static_cast<std::size_t>(p)] +
+                static_cast<uint32_t>(steps[static_cast<std::size_t>(p)]);
+        }
+        own_before.resize(own.size());
+        shift_low.resize(own.size());
+        shift_high.resize(own.size());
+        frame.layout = {size, size + 2 * lanthor::wall_width, 0};
+        frame.window_place = place_of.data();
+        frame.window_size = places;
+        snap.scores = scores.data();
+        snap.steps = steps.data();
+        snap.sums = sums.data();
+        snap.own = own.data();
+        snap.own_count = static_cast<int32_t>(own.size());
+        snap.own_before = own_before.data();
+        snap.shift_low = shift_low.data();
+        snap.shift_high = shift_high.data();
+        lanthor::finish_snapshot(frame, snap);
+    }
+
+    // The fold with the stops' steps in place of the snapshot's, one step at
+    // a time.
+    int32_t replayed(const std::vector<lanthor::touched_cell>& stops) const {
+        int32_t total = 0;
+        std::size_t s = 0;
+        for (int32_t p = 0; p < frame.window_size; ++p) {
+            const auto i = static_cast<std::size_t>(p);
+            const bool stopped = s < stops.size() && stops[s].cell == p;
+            const bool own_now =
+                stopped ? stops[s].own != 0 : std::binary_search(own.begin(), own.end(), p);
+            const int32_t value = stopped ? stops[s].value : own_now ? scores[i] : steps[i];
+            total = own_now ? lanthor::add_one_and_a_half(total, value)
+                            : static_cast<int32_t>(static_cast<uint32_t>(total) +
+                                                   static_cast<uint32_t>(value));
+            s += stopped ? 1 : 0;
+        }
+        return total;
+    }
+};
+
+// The fold from a snapshot against the fold replayed in full, with the
+// running total led to each edge of single precision's exact range (2^22,
+// 2^23, 2^24, either sign) or across zero, and left to wander around it:
+// own stones with scores up to the largest of the board size, odd and even,
+// and stops that change a step, turn an own stone into an integer step or
+// back, or change an own stone's score, one to eight of them anywhere.
+TEST(SnapshotDifference, FoldFromStopsMatchesTheStepByStepFold) {
+    std::mt19937 rng(23);
+    const std::array<int32_t, 4> edges = {0, 1 << 22, 1 << 23, 1 << 24};
+    for (int n = 0; n < 4000; ++n) {
+        const int32_t size = std::array<int32_t, 3>{15, 100, 1024}[rng() % 3];
+        const int32_t largest = static_cast<int32_t>(
+            std::min<int64_t>(5 * int64_t{size / 2} * (size / 2) + 0xffff, (1 << 22) - 1));
+        const auto score = [&] {
+            return static_cast<int32_t>(rng() % (2 * static_cast<uint32_t>(largest) + 1)) - largest;
+        };
+        const int32_t places = 8 + static_cast<int32_t>(rng() % 120);
+        const int32_t wander = 1 << (rng() % 16);
+        std::vector<int32_t> scores(static_cast<std::size_t>(places));
+        std::vector<int32_t> steps(static_cast<std::size_t>(places));
+        std::vector<bool> is_own(static_cast<std::size_t>(places));
+        for (int32_t p = 0; p < places; ++p) {
+            const auto i = static_cast<std::size_t>(p);
+            scores[i] = score();
+            steps[i] =
+                static_cast<int32_t>(rng() % (2 * static_cast<uint32_t>(wander) + 1)) - wander;
+            is_own[i] = p > 0 && rng() % 3 == 0;
+        }
+        // The first place leads the total to the edge, give or take.
+        const int32_t edge = edges[rng() % edges.size()] * (rng() % 2 == 0 ? 1 : -1);
+        steps[0] = edge + static_cast<int32_t>(rng() % 2001) - 1000;
+        const synthetic_fold fold(size, scores, steps, is_own);
+        ASSERT_EQ(fold.snap.total, fold.replayed({}));
+        std::vector<int32_t> cells;
+        const int32_t count = 1 + static_cast<int32_t>(rng() % 8);
+        for (int32_t k = 0; k < count; ++k) {
+            cells.push_back(static_cast<int32_t>(rng() % static_cast<uint32_t>(places)));
+        }
+        std::sort(cells.begin(), cells.end());
+        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        std::vector<lanthor::touched_cell> stops;
+        for (const int32_t cell : cells) {
+            const bool own = rng() % 2 == 0;
+            const int32_t value =
+                own ? score()
+                    : static_cast<int32_t>(rng() % (2 * static_cast<uint32_t>(wander) + 1)) -
+                          wander;
+            stops.push_back({cell, 0, value, static_cast<uint8_t>(own ? 1 : 0), 0});
+        }
+        ASSERT_EQ(lanthor::fold_from(fold.frame, fold.snap, stops.data(),
+                                     static_cast<int32_t>(stops.size())),
+                  fold.replayed(stops))
+            << "size " << size << ", " << places << " places, edge " << edge << ", wander "
+            << wander << ", " << stops.size() << " stops, the first at " << stops[0].cell;
+    }
+}
+
 // Leaves one to four stones from a snapshot of a game in the middle of a big
 // board, where the running total passes 2^24 and every own-stone step
 // rounds: against the board evaluation, for both players, with stones put
