@@ -134,6 +134,7 @@ public:
         int32_t first = std::numeric_limits<int32_t>::max();
         int32_t last = -1;
         if constexpr (Depth == 0) {
+            root_next_ = memory_.root_candidates;
             if (root_candidate_count_ > 0) {
                 first = memory_.root_candidates[0];
                 last = memory_.root_candidates[root_candidate_count_ - 1];
@@ -158,7 +159,7 @@ public:
         check_candidates({first, last});
 #endif
         if constexpr (Depth == 0) {
-            root_cursor_ = 0; // the self-check may have walked the list
+            root_next_ = memory_.root_candidates; // the self-check may have walked the list
         }
         if constexpr (Depth == leaf_depth - 1) {
             trailing_is_parent_ = false; // a new parent of leaves
@@ -207,23 +208,26 @@ public:
         static_assert(leaf_depth > 1);
         ++evaluations_;
         change_list changes; // only the first n are read
+        int32_t extra = 0;   // the path's stone the trailing snapshot lacks
         if (leaf_on_first_line()) {
-            changes[0] = {path_.stones[0].cell, code_empty};
+            extra = 0;
         } else if (trailing_is_parent_) {
-            changes[0] = {path_.stones[leaf_depth - 1].cell, code_empty};
+            extra = leaf_depth - 1;
         } else {
-            const int32_t extra = trailing_valid_ ? one_trailing_change() : -1;
+            extra = trailing_valid_ ? one_trailing_change() : -1;
             if (extra < 0) {
+                recall_previous_leaf();
                 const int32_t score = evaluate_from_snapshots(changes);
                 note_trailing_on_first_line(); // the snapshot may have moved
                 return score;
             }
             // So are the next leaves of the same node, while the snapshot stays.
             trailing_is_parent_ = extra == leaf_depth - 1;
-            changes[0] = {path_.stones[static_cast<std::size_t>(extra)].cell, code_empty};
         }
-        previous_leaf_ = path_;
-        have_previous_leaf_ = true;
+        // The leaf is the snapshot's stones and this one: so it is kept.
+        previous_extra_ = path_.stones[static_cast<std::size_t>(extra)];
+        previous_extra_at_ = extra;
+        changes[0] = {previous_extra_.cell, code_empty};
         return score_leaf(memory_.trailing_snapshot, changes, 1, "trailing snapshot");
     }
 
@@ -294,6 +298,27 @@ private:
         }
     }
 
+    // The leaf before, when it was one stone from the trailing snapshot,
+    // was kept as that stone and its place on the path (the first, or the
+    // last after the snapshot's): the snapshot has not moved since, so its
+    // stones with that one put back are the leaf's.
+    void recall_previous_leaf() {
+        if (previous_extra_at_ < 0) {
+            return;
+        }
+        stone_set leaf;
+        const int32_t shared = trailing_stones_.count;
+        const int32_t from = previous_extra_at_ == 0 ? 1 : 0;
+        for (int32_t i = 0; i < shared; ++i) {
+            leaf.stones[static_cast<std::size_t>(from + i)] =
+                trailing_stones_.stones[static_cast<std::size_t>(i)];
+        }
+        leaf.stones[static_cast<std::size_t>(previous_extra_at_)] = previous_extra_;
+        leaf.count = shared + 1;
+        previous_leaf_ = leaf;
+        previous_extra_at_ = -1;
+    }
+
     // A candidate after the node's first: the root's from its list, any
     // other node's by a scan with the path's stones counted.
     int32_t later_candidate(int32_t from, int32_t last) {
@@ -307,10 +332,12 @@ private:
     // The root's candidates are its list, asked for in order by the root
     // loop after its candidate_span; past the last one stands int32 maximum.
     int32_t next_root_candidate(int32_t from) {
-        while (memory_.root_candidates[root_cursor_] < from) {
-            ++root_cursor_;
+        const int32_t* next = root_next_;
+        while (*next < from) {
+            ++next;
         }
-        return memory_.root_candidates[root_cursor_];
+        root_next_ = next;
+        return *next;
     }
 
     int32_t scan_from(int32_t from, int32_t last) const {
@@ -455,7 +482,7 @@ private:
     coded_scratch memory_;
     int32_t root_candidate_count_ = 0;
     near_cells root_near_{{0, -1, 0, -1}, 0}; // the root's cells near a stone, on a large board
-    int32_t root_cursor_ = 0;                 // where the root loop's walk of the list stands
+    const int32_t* root_next_ = nullptr;      // where the root loop's walk of the list stands
     view_box path_box_{0, -1, 0, -1};         // where the path's stones can be
     eval_frame frame_{};
     narrow_window narrow_;      // the window as a block, when it is one (narrow_.block)
@@ -478,8 +505,10 @@ private:
     // The trailing snapshot is the path's first stones, those of the node
     // whose leaves are being scored: each of them is one stone from it.
     bool trailing_is_parent_ = false;
-    stone_set previous_leaf_;
-    bool have_previous_leaf_ = false;
+    stone_set previous_leaf_;         // the leaf before, unless kept as below
+    bool have_previous_leaf_ = false; // (true from the first leaf on)
+    placed_stone previous_extra_{};   // the leaf before, one stone from the trailing snapshot:
+    int32_t previous_extra_at_ = -1;  // that stone and its place on the path, or -1
     int64_t evaluations_ = 0;
 };
 
