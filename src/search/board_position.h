@@ -37,9 +37,10 @@ public:
     // Every cell the engine counts, size * size wrapping: none when that
     // count is not positive.
     template <typename Level>
-    cell_span candidate_span(Level) const {
+    cell_span candidate_span(Level level) const {
         const int32_t cells = cell_count(size_);
-        return {0, cells > 0 ? cells - 1 : -1};
+        const int32_t last = cells > 0 ? cells - 1 : -1;
+        return {candidate_from(0, last, level), last};
     }
 
     template <typename Level>

@@ -167,14 +167,11 @@ public:
         return {first, last};
     }
 
+    // The candidates after the node's first: only these need the near counts
+    // of the path's stones.
     template <int32_t Depth, bool Maximizing>
     LANTHOR_WASM_INLINE int32_t candidate_from(int32_t from, int32_t last,
                                                fixed_level<Depth, Maximizing>) {
-        // The loop's first call starts at the first candidate, known to be
-        // one; only the calls after it need the near counts of the path.
-        if (from == firsts_[static_cast<std::size_t>(Depth)]) {
-            return from;
-        }
         if constexpr (Depth == 0) {
             return next_root_candidate(from);
         }
@@ -182,15 +179,21 @@ public:
         return scan_from(from, last);
     }
 
+    // The stone is the level's side's and the cell the node's own on the
+    // path, read here: the loop's own copies are then not used after the
+    // place, and no register holds them across the node's children.
     template <int32_t Depth, bool Maximizing>
-    void place(int32_t cell, stone_type stone, fixed_level<Depth, Maximizing>) {
+    void place(int32_t cell, [[maybe_unused]] stone_type loop_stone,
+               fixed_level<Depth, Maximizing>) {
+        const stone_type stone = stone_for(Maximizing);
         memory_.coded[cell] = stone;
         path_.stones[static_cast<std::size_t>(Depth)] = {cell, stone};
         path_.count = Depth + 1;
     }
 
     template <int32_t Depth, bool Maximizing>
-    void remove(int32_t cell, fixed_level<Depth, Maximizing>) {
+    void remove([[maybe_unused]] int32_t loop_cell, fixed_level<Depth, Maximizing>) {
+        const int32_t cell = path_.stones[static_cast<std::size_t>(Depth)].cell;
         memory_.coded[cell] = code_empty;
         path_.count = Depth;
         if (counted_ > Depth) {

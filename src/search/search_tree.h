@@ -64,11 +64,14 @@ struct fixed_level {
 // run_time_level or, for the move choice, a fixed_level), so that a
 // position may know the depth it stands at without counting its stones.
 //   stone_for(maximizing)          the stone the side to move places
-//   candidate_span(level)          where the candidates of the current position lie
+//   candidate_span(level)          where the candidates of the current position
+//                                  lie: the first candidate (a cell past the last
+//                                  when there is none) and a last bound
 //   candidate_from(c, last, level) the first candidate in [c, last], or a cell
-//                                  past last when there is none (c at most last + 1)
+//                                  past last when there is none (c at most last + 1),
+//                                  asked after the candidate c - 1
 //   place(c, s, level)             put a stone on an empty candidate
-//   remove(c, level)               and take it off
+//   remove(c, level)               and take it off (c the node's stone, s its side's)
 //   evaluate(level)                the leaf score of the current position
 //   host_index(c)                  c's index on the host's board
 //   evaluations()                  leaves scored so far
@@ -104,8 +107,7 @@ int32_t search_level(Position& pos, Level level, int32_t& alpha, int32_t& beta) 
     const auto child = level.child();
     int32_t best = maximizing ? -score_bound : score_bound;
     const cell_span span = pos.candidate_span(level);
-    for (int32_t c = pos.candidate_from(span.first, span.last, level); c <= span.last;
-         c = pos.candidate_from(c + 1, span.last, level)) {
+    for (int32_t c = span.first; c <= span.last; c = pos.candidate_from(c + 1, span.last, level)) {
         pos.place(c, stone, level);
         // A leaf child is scored here, without a call that would only say so.
         const int32_t v =
@@ -144,8 +146,7 @@ root_scores search_root(Position& pos, int32_t* tie_list, int32_t* scores) {
     constexpr fixed_level<0, true> level{};
     const auto stone = pos.stone_for(level.maximizing);
     const cell_span span = pos.candidate_span(level);
-    for (int32_t c = pos.candidate_from(span.first, span.last, level); c <= span.last;
-         c = pos.candidate_from(c + 1, span.last, level)) {
+    for (int32_t c = span.first; c <= span.last; c = pos.candidate_from(c + 1, span.last, level)) {
         pos.place(c, stone, level);
         const int32_t v = search_level(pos, level.child(), alpha, beta);
         pos.remove(c, level);
