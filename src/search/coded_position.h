@@ -168,10 +168,12 @@ public:
     }
 
     // The candidates after the node's first: only these need the near counts
-    // of the path's stones.
+    // of the path's stones. They are asked for after the node's stone on the
+    // path, from which they are read (see place).
     template <int32_t Depth, bool Maximizing>
-    LANTHOR_WASM_INLINE int32_t candidate_from(int32_t from, int32_t last,
+    LANTHOR_WASM_INLINE int32_t candidate_from([[maybe_unused]] int32_t loop_from, int32_t last,
                                                fixed_level<Depth, Maximizing>) {
+        const int32_t from = path_.stones[static_cast<std::size_t>(Depth)].cell + 1;
         if constexpr (Depth == 0) {
             return next_root_candidate(from);
         }
