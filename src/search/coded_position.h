@@ -259,6 +259,7 @@ private:
     // here. Most root moves are such (all but those in the first rows of
     // the stones), and their leaves are one stone from a trailing snapshot
     // of the line itself, the root move.
+    static_assert(leaf_depth == 4, "the first line is the three stones below a root move");
     template <int32_t Depth>
     bool on_first_line() {
         if constexpr (Depth == 2) {
@@ -291,12 +292,14 @@ private:
     // the line with the replies' and the answer's stones.
     bool leaf_on_first_line() const {
         return follows_first_line_ && trailing_on_first_line_ &&
-               path_.stones[3].cell == first_line_[2];
+               path_.stones[leaf_depth - 1].cell == first_line_[2];
     }
 
+    // (The line's stones: a reply, an answer, a reply.)
     void note_trailing_on_first_line() {
-        trailing_on_first_line_ = trailing_valid_ && trailing_stones_.count == 3;
-        for (int32_t i = 0; i < 3 && trailing_on_first_line_; ++i) {
+        constexpr auto cells = static_cast<int32_t>(std::tuple_size_v<decltype(first_line_)>);
+        trailing_on_first_line_ = trailing_valid_ && trailing_stones_.count == cells;
+        for (int32_t i = 0; i < cells && trailing_on_first_line_; ++i) {
             const placed_stone& t = trailing_stones_.stones[static_cast<std::size_t>(i)];
             trailing_on_first_line_ = t.cell == first_line_[static_cast<std::size_t>(i)] &&
                                       t.code == stone_for(i % 2 == 1);
@@ -504,9 +507,10 @@ private:
     // move lies past line_start_.
     std::array<int32_t, max_path - 1> first_line_{};
     int32_t line_start_ = std::numeric_limits<int32_t>::max();
-    bool follows_first_line_ =
-        false; // the path's first stones are a root move past it and the line
-    bool trailing_on_first_line_ = false; // the trailing snapshot is the line below such a move
+    // The path's first stones are a root move past the line and the line's
+    // first cell; the trailing snapshot is the line below such a move.
+    bool follows_first_line_ = false;
+    bool trailing_on_first_line_ = false;
     // The trailing snapshot is the path's first stones, those of the node
     // whose leaves are being scored: each of them is one stone from it.
     bool trailing_is_parent_ = false;
