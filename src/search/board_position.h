@@ -32,14 +32,19 @@ public:
         return maximizing ? player_ : opponent_of(player_);
     }
 
+    // The questions do not depend on the node's level: the board says it all.
+
     // Every cell the engine counts, size * size wrapping: none when that
     // count is not positive.
-    cell_span candidate_span() const {
+    template <typename Level>
+    cell_span candidate_span(Level level) const {
         const int32_t cells = cell_count(size_);
-        return {0, cells > 0 ? cells - 1 : -1};
+        const int32_t last = cells > 0 ? cells - 1 : -1;
+        return {candidate_from(0, last, level), last};
     }
 
-    int32_t candidate_from(int32_t from, int32_t last) const {
+    template <typename Level>
+    int32_t candidate_from(int32_t from, int32_t last, Level) const {
         while (from <= last &&
                (board_[from] != empty_cell || is_candidate(board_, size_, from) == 0)) {
             ++from;
@@ -47,10 +52,17 @@ public:
         return from;
     }
 
-    void place(int32_t cell, stone_type stone) { board_[cell] = stone; }
-    void remove(int32_t cell) { board_[cell] = empty_cell; }
+    template <typename Level>
+    void place(int32_t cell, stone_type stone, Level) {
+        board_[cell] = stone;
+    }
+    template <typename Level>
+    void remove(int32_t cell, Level) {
+        board_[cell] = empty_cell;
+    }
 
-    int32_t evaluate() {
+    template <typename Level>
+    int32_t evaluate(Level) {
         ++evaluations_;
         return evaluate_board(board_, size_, x_, y_, scope_, player_);
     }

@@ -558,8 +558,7 @@ checked_position coded_position::checked() const {
 // span (the board is the same at each step: the children restore it).
 void coded_position::check_candidates(const cell_span& span) {
     int32_t n = 0;
-    for (int32_t c = candidate_from(span.first, span.last); c <= span.last;
-         c = candidate_from(c + 1, span.last)) {
+    for (int32_t c = span.first; c <= span.last; c = later_candidate(c + 1, span.last)) {
         memory_.checks.tried[n++] = c;
     }
     check_node_candidates(memory_.checks, checked(), n);

@@ -125,16 +125,23 @@ public:
     // node, on the way down, so the parent's answer is at hand. Inline: most
     // nodes look at one candidate, and the call would cost a fair part of
     // what finding it does; WebAssembly's link would still leave it a call
-    // (board/wasm_inline.h).
-    LANTHOR_WASM_INLINE cell_span candidate_span() {
-        const auto depth = static_cast<std::size_t>(path_.count);
+    // (board/wasm_inline.h). The questions are the move choice's, whose
+    // levels are fixed when it compiles: a node's depth is the number of
+    // stones on the path, known without reading it.
+    template <int32_t Depth, bool Maximizing>
+    LANTHOR_WASM_INLINE cell_span candidate_span(fixed_level<Depth, Maximizing>) {
+        constexpr auto depth = static_cast<std::size_t>(Depth);
         int32_t first = std::numeric_limits<int32_t>::max();
         int32_t last = -1;
-        if (depth == 0) {
+        if constexpr (Depth == 0) {
+            root_next_ = memory_.root_candidates;
             if (root_candidate_count_ > 0) {
                 first = memory_.root_candidates[0];
                 last = memory_.root_candidates[root_candidate_count_ - 1];
             }
+        } else if (on_first_line<Depth>()) {
+            first = first_line_[depth - 1];
+            last = lasts_[depth - 1];
         } else {
             const int32_t stone = path_.stones[depth - 1].cell;
             last = std::max(lasts_[depth - 1], stone + block_end_offset());
@@ -142,57 +149,91 @@ public:
             if (first == stone) {
                 first = first_after(stone, last);
             }
+            if constexpr (Depth == 2) {
+                learn_first_line(first, last);
+            }
         }
         firsts_[depth] = first;
         lasts_[depth] = last;
 #if defined(LANTHOR_SELF_CHECK)
         check_candidates({first, last});
 #endif
-        if (depth == 0) {
-            root_cursor_ = 0; // the self-check may have walked the list
+        if constexpr (Depth == 0) {
+            root_next_ = memory_.root_candidates; // the self-check may have walked the list
+        }
+        if constexpr (Depth == leaf_depth - 1) {
+            trailing_is_parent_ = false; // a new parent of leaves
         }
         return {first, last};
     }
 
-    LANTHOR_WASM_INLINE int32_t candidate_from(int32_t from, int32_t last) {
-        // The loop's first call starts at the first candidate, known to be
-        // one; only the calls after it need the near counts of the path.
-        if (from == firsts_[static_cast<std::size_t>(path_.count)]) {
-            return from;
-        }
-        if (path_.count == 0) {
+    // The candidates after the node's first: only these need the near counts
+    // of the path's stones. They are asked for after the node's stone on the
+    // path, from which they are read (see place).
+    template <int32_t Depth, bool Maximizing>
+    LANTHOR_WASM_INLINE int32_t candidate_from([[maybe_unused]] int32_t loop_from, int32_t last,
+                                               fixed_level<Depth, Maximizing>) {
+        const int32_t from = path_.stones[static_cast<std::size_t>(Depth)].cell + 1;
+        if constexpr (Depth == 0) {
             return next_root_candidate(from);
         }
         count_path_near();
         return scan_from(from, last);
     }
 
-    void place(int32_t cell, stone_type stone) {
+    // The stone is the level's side's and the cell the node's own on the
+    // path, read here: the loop's own copies are then not used after the
+    // place, and no register holds them across the node's children.
+    template <int32_t Depth, bool Maximizing>
+    void place(int32_t cell, [[maybe_unused]] stone_type loop_stone,
+               fixed_level<Depth, Maximizing>) {
+        const stone_type stone = stone_for(Maximizing);
         memory_.coded[cell] = stone;
-        path_.stones[static_cast<std::size_t>(path_.count++)] = {cell, stone};
+        path_.stones[static_cast<std::size_t>(Depth)] = {cell, stone};
+        path_.count = Depth + 1;
     }
 
-    void remove(int32_t cell) {
+    template <int32_t Depth, bool Maximizing>
+    void remove([[maybe_unused]] int32_t loop_cell, fixed_level<Depth, Maximizing>) {
+        const int32_t cell = path_.stones[static_cast<std::size_t>(Depth)].cell;
         memory_.coded[cell] = code_empty;
-        --path_.count;
-        if (counted_ > path_.count) {
+        path_.count = Depth;
+        if (counted_ > Depth) {
             count_near(cell, -1);
-            counted_ = path_.count;
+            counted_ = Depth;
         }
     }
 
     // A leaf is scored from the snapshot it differs from least (see the
     // .cpp). Almost every leaf is one stone from the trailing snapshot, and
-    // is scored here without a call that would only say so.
-    int32_t evaluate() {
+    // is scored here without a call that would only say so. (The loops
+    // name a leaf's level, leaf_depth; they compile the call for others too.)
+    template <int32_t Depth, bool Maximizing>
+    int32_t evaluate(fixed_level<Depth, Maximizing>) {
+        static_assert(leaf_depth > 1);
         ++evaluations_;
         change_list changes; // only the first n are read
-        if (trailing_valid_ && path_.count > 1 && one_trailing_change(changes)) {
-            previous_leaf_ = path_;
-            have_previous_leaf_ = true;
-            return score_leaf(memory_.trailing_snapshot, changes, 1, "trailing snapshot");
+        int32_t extra = 0;   // the path's stone the trailing snapshot lacks
+        if (leaf_on_first_line()) {
+            extra = 0;
+        } else if (trailing_is_parent_) {
+            extra = leaf_depth - 1;
+        } else {
+            extra = trailing_valid_ ? one_trailing_change() : -1;
+            if (extra < 0) {
+                recall_previous_leaf();
+                const int32_t score = evaluate_from_snapshots(changes);
+                note_trailing_on_first_line(); // the snapshot may have moved
+                return score;
+            }
+            // So are the next leaves of the same node, while the snapshot stays.
+            trailing_is_parent_ = extra == leaf_depth - 1;
         }
-        return evaluate_from_snapshots(changes);
+        // The leaf is the snapshot's stones and this one: so it is kept.
+        previous_extra_ = path_.stones[static_cast<std::size_t>(extra)];
+        previous_extra_at_ = extra;
+        changes[0] = {previous_extra_.cell, code_empty};
+        return score_leaf(memory_.trailing_snapshot, changes, 1, "trailing snapshot");
     }
 
     int32_t host_index(int32_t cell) const {
@@ -207,13 +248,104 @@ private:
         return memory_.coded[cell] == code_empty && memory_.near[cell] != 0;
     }
 
+    // The first line: the root's first candidate, the first candidate after
+    // it, and the first after those two. A root move whose 5 x 5 block lies
+    // wholly past the line's cells (after line_start_) leaves the line's
+    // candidates first: it adds candidates only after them, and takes away
+    // only itself. So below such a root move the first reply is the line's
+    // first cell, the first answer to that its second, and the first reply
+    // to those its third, and the last bounds stay the root move's: the
+    // depth-1 node finds them as ever, and the nodes below it read them
+    // here. Most root moves are such (all but those in the first rows of
+    // the stones), and their leaves are one stone from a trailing snapshot
+    // of the line itself, the root move.
+    static_assert(leaf_depth == 4, "the first line is the three stones below a root move");
+    template <int32_t Depth>
+    bool on_first_line() {
+        if constexpr (Depth == 2) {
+            follows_first_line_ =
+                path_.stones[0].cell > line_start_ && path_.stones[1].cell == first_line_[0];
+            return follows_first_line_;
+        } else if constexpr (Depth == 3) {
+            return follows_first_line_ && path_.stones[2].cell == first_line_[1];
+        } else {
+            return false;
+        }
+    }
+
+    // The first line is learnt on the first root move, whose first reply's
+    // node finds its third cell.
+    void learn_first_line(int32_t first, int32_t last) {
+        if (line_start_ != std::numeric_limits<int32_t>::max() ||
+            path_.stones[0].cell != firsts_[0] || path_.stones[1].cell != firsts_[1] ||
+            first > last) {
+            return;
+        }
+        first_line_ = {firsts_[0], firsts_[1], first};
+        line_start_ =
+            *std::max_element(first_line_.begin(), first_line_.end()) + block_end_offset();
+        note_trailing_on_first_line();
+    }
+
+    // A leaf below such a root move, whose last stone is the line's third
+    // cell, is the trailing snapshot and the root move when the snapshot is
+    // the line with the replies' and the answer's stones.
+    bool leaf_on_first_line() const {
+        return follows_first_line_ && trailing_on_first_line_ &&
+               path_.stones[leaf_depth - 1].cell == first_line_[2];
+    }
+
+    // (The line's stones: a reply, an answer, a reply.)
+    void note_trailing_on_first_line() {
+        constexpr auto cells = static_cast<int32_t>(std::tuple_size_v<decltype(first_line_)>);
+        trailing_on_first_line_ = trailing_valid_ && trailing_stones_.count == cells;
+        for (int32_t i = 0; i < cells && trailing_on_first_line_; ++i) {
+            const placed_stone& t = trailing_stones_.stones[static_cast<std::size_t>(i)];
+            trailing_on_first_line_ = t.cell == first_line_[static_cast<std::size_t>(i)] &&
+                                      t.code == stone_for(i % 2 == 1);
+        }
+    }
+
+    // The leaf before, when it was one stone from the trailing snapshot,
+    // was kept as that stone and its place on the path (the first, or the
+    // last after the snapshot's): the snapshot has not moved since, so its
+    // stones with that one put back are the leaf's.
+    void recall_previous_leaf() {
+        if (previous_extra_at_ < 0) {
+            return;
+        }
+        stone_set leaf;
+        const int32_t shared = trailing_stones_.count;
+        const int32_t from = previous_extra_at_ == 0 ? 1 : 0;
+        for (int32_t i = 0; i < shared; ++i) {
+            leaf.stones[static_cast<std::size_t>(from + i)] =
+                trailing_stones_.stones[static_cast<std::size_t>(i)];
+        }
+        leaf.stones[static_cast<std::size_t>(previous_extra_at_)] = previous_extra_;
+        leaf.count = shared + 1;
+        previous_leaf_ = leaf;
+        previous_extra_at_ = -1;
+    }
+
+    // A candidate after the node's first: the root's from its list, any
+    // other node's by a scan with the path's stones counted.
+    int32_t later_candidate(int32_t from, int32_t last) {
+        if (path_.count == 0) {
+            return next_root_candidate(from);
+        }
+        count_path_near();
+        return scan_from(from, last);
+    }
+
     // The root's candidates are its list, asked for in order by the root
     // loop after its candidate_span; past the last one stands int32 maximum.
     int32_t next_root_candidate(int32_t from) {
-        while (memory_.root_candidates[root_cursor_] < from) {
-            ++root_cursor_;
+        const int32_t* next = root_next_;
+        while (*next < from) {
+            ++next;
         }
-        return memory_.root_candidates[root_cursor_];
+        root_next_ = next;
+        return *next;
     }
 
     int32_t scan_from(int32_t from, int32_t last) const {
@@ -313,21 +445,17 @@ private:
     // Almost every leaf holds the trailing snapshot's stones as its first or
     // its last stones but one, in the same order (the snapshot is what it
     // shares with the leaf before it): then its other stone is the one
-    // change, on a cell the snapshot leaves empty, written to out[0]. False
-    // for any other leaf, which trailing_changes serves.
-    bool one_trailing_change(change_list& out) const {
+    // change, on a cell the snapshot leaves empty, and this is its place on
+    // the path. -1 for any other leaf, which trailing_changes serves.
+    int32_t one_trailing_change() const {
         const int32_t shared = trailing_stones_.count;
         if (shared != path_.count - 1) {
-            return false;
+            return -1;
         }
-        const int32_t extra = path_stones_from(trailing_stones_, 0)
-                                  ? shared
-                                  : (path_stones_from(trailing_stones_, 1) ? 0 : -1);
-        if (extra < 0) {
-            return false;
+        if (path_stones_from(trailing_stones_, 0)) {
+            return shared;
         }
-        out[0] = {path_.stones[static_cast<std::size_t>(extra)].cell, code_empty};
-        return true;
+        return path_stones_from(trailing_stones_, 1) ? 0 : -1;
     }
     // Whether the path's stones from `from` on are `stones`, in their order.
     bool path_stones_from(const stone_set& stones, int32_t from) const {
@@ -362,7 +490,7 @@ private:
     coded_scratch memory_;
     int32_t root_candidate_count_ = 0;
     near_cells root_near_{{0, -1, 0, -1}, 0}; // the root's cells near a stone, on a large board
-    int32_t root_cursor_ = 0;                 // where the root loop's walk of the list stands
+    const int32_t* root_next_ = nullptr;      // where the root loop's walk of the list stands
     view_box path_box_{0, -1, 0, -1};         // where the path's stones can be
     eval_frame frame_{};
     narrow_window narrow_;      // the window as a block, when it is one (narrow_.block)
@@ -375,8 +503,21 @@ private:
     // there, as its candidate_span found them.
     std::array<int32_t, max_path> firsts_{};
     std::array<int32_t, max_path> lasts_{};
-    stone_set previous_leaf_;
-    bool have_previous_leaf_ = false;
+    // The first line (see on_first_line), once learnt; until then no root
+    // move lies past line_start_.
+    std::array<int32_t, max_path - 1> first_line_{};
+    int32_t line_start_ = std::numeric_limits<int32_t>::max();
+    // The path's first stones are a root move past the line and the line's
+    // first cell; the trailing snapshot is the line below such a move.
+    bool follows_first_line_ = false;
+    bool trailing_on_first_line_ = false;
+    // The trailing snapshot is the path's first stones, those of the node
+    // whose leaves are being scored: each of them is one stone from it.
+    bool trailing_is_parent_ = false;
+    stone_set previous_leaf_;         // the leaf before, unless kept as below
+    bool have_previous_leaf_ = false; // (true from the first leaf on)
+    placed_stone previous_extra_{};   // the leaf before, one stone from the trailing snapshot:
+    int32_t previous_extra_at_ = -1;  // that stone and its place on the path, or -1
     int64_t evaluations_ = 0;
 };
 

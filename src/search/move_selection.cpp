@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "board/board.h"
+#include "board/coded_board.h"
 #include "search/board_position.h"
 #include "search/incremental_search.h"
 #include "search/search_tree.h"
@@ -24,14 +25,36 @@ std::size_t tie_list_bytes(int32_t size) {
     return (entries * sizeof(int32_t) + 7U) & ~std::size_t{7};
 }
 
-bool board_is_empty(const int32_t* board, int32_t size) {
-    const int32_t cells = cell_count(size);
-    for (int32_t i = 0; i < cells; ++i) {
+// Whether cells [from, to) are empty, a cell at a time: where a stone comes
+// early, the first of them finds it soonest.
+bool cells_are_empty(const int32_t* board, int32_t from, int32_t to) {
+    for (int32_t i = from; i < to; ++i) {
         if (board[i] != empty_cell) {
             return false;
         }
     }
     return true;
+}
+
+// The first cells one by one, as a crowded board has a stone among them;
+// then blocks of host_block cells in the encoder's wide test, which on a
+// large board with its stones in the middle reads the empty rows above them
+// at a fraction of a cell's test each; the rest one by one.
+constexpr int32_t first_cells_alone = 32;
+
+bool board_is_empty(const int32_t* board, int32_t size) {
+    const int32_t cells = cell_count(size);
+    const int32_t alone = std::min(cells, first_cells_alone);
+    if (!cells_are_empty(board, 0, alone)) {
+        return false;
+    }
+    int32_t from = alone;
+    for (; cells - from >= host_block; from += host_block) {
+        if (!host_block_is_empty(board + from)) {
+            return false;
+        }
+    }
+    return cells_are_empty(board, from, cells);
 }
 
 } // namespace

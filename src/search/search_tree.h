@@ -28,31 +28,6 @@ struct cell_span {
     int32_t last;
 };
 
-// What the loops ask of a position. Cells are the position's own numbers,
-// which must run in the host's index order. A position may keep what its
-// answers cost to find (the two candidate questions are asked in the order
-// the loops below ask them), but the answers depend on the board alone.
-//   stone_for(maximizing)   the stone the side to move places
-//   candidate_span()        where the candidates of the current position lie
-//   candidate_from(c, last) the first candidate in [c, last], or a cell past
-//                           last when there is none (c at most last + 1)
-//   place(c, s), remove(c)  put a stone on an empty candidate and take it off
-//   evaluate()              the leaf score of the current position
-//   host_index(c)           c's index on the host's board
-//   evaluations()           leaves scored so far
-template <typename P>
-concept search_position = requires(P& pos, const P& view, int32_t cell,
-                                   typename P::stone_type stone, bool maximizing) {
-    { view.stone_for(maximizing) } -> std::same_as<typename P::stone_type>;
-    { pos.candidate_span() } -> std::same_as<cell_span>;
-    { pos.candidate_from(cell, cell) } -> std::same_as<int32_t>;
-    pos.place(cell, stone);
-    pos.remove(cell);
-    { pos.evaluate() } -> std::same_as<int32_t>;
-    { view.host_index(cell) } -> std::same_as<int32_t>;
-    { view.evaluations() } -> std::same_as<int64_t>;
-};
-
 // Where a node stands: its depth, and whether it maximises (the player
 // moves) or minimises (the opponent moves). The exported search is given
 // both at run time; the move choice's nodes below the root are known when
@@ -81,6 +56,41 @@ struct fixed_level {
     }
 };
 
+// What the loops ask of a position. Cells are the position's own numbers,
+// which must run in the host's index order. A position may keep what its
+// answers cost to find (the two candidate questions are asked in the order
+// the loops below ask them), but the answers depend on the board alone.
+// Every question but the first names the level of the node that asks (a
+// run_time_level or, for the move choice, a fixed_level), so that a
+// position may know the depth it stands at without counting its stones.
+//   stone_for(maximizing)          the stone the side to move places
+//   candidate_span(level)          where the candidates of the current position
+//                                  lie: the first candidate (a cell past the last
+//                                  when there is none) and a last bound
+//   candidate_from(c, last, level) the first candidate in [c, last], or a cell
+//                                  past last when there is none (c at most last + 1),
+//                                  asked after the candidate c - 1
+//   place(c, s, level)             put a stone on an empty candidate
+//   remove(c, level)               and take it off (c the node's stone, s its side's)
+//   evaluate(level)                the leaf score of the current position
+//   host_index(c)                  c's index on the host's board
+//   evaluations()                  leaves scored so far
+// A level is the node's that places the stone or asks for candidates, and
+// the leaf's own for evaluate.
+template <typename P>
+concept search_position = requires(P& pos, const P& view, int32_t cell,
+                                   typename P::stone_type stone, bool maximizing,
+                                   fixed_level<1, false> node, fixed_level<leaf_depth, true> leaf) {
+    { view.stone_for(maximizing) } -> std::same_as<typename P::stone_type>;
+    { pos.candidate_span(node) } -> std::same_as<cell_span>;
+    { pos.candidate_from(cell, cell, node) } -> std::same_as<int32_t>;
+    pos.place(cell, stone, node);
+    pos.remove(cell, node);
+    { pos.evaluate(leaf) } -> std::same_as<int32_t>;
+    { view.host_index(cell) } -> std::same_as<int32_t>;
+    { view.evaluations() } -> std::same_as<int64_t>;
+};
+
 // The score of the node at `level` (a leaf from leaf_depth on): a
 // maximising node tries the player's stones, a minimising one the
 // opponent's, each candidate in index order. alpha and beta are the move
@@ -90,19 +100,19 @@ struct fixed_level {
 template <search_position Position, typename Level>
 int32_t search_level(Position& pos, Level level, int32_t& alpha, int32_t& beta) {
     if (level.is_leaf()) {
-        return pos.evaluate();
+        return pos.evaluate(level);
     }
     const bool maximizing = level.maximizing;
     const auto stone = pos.stone_for(maximizing);
     const auto child = level.child();
     int32_t best = maximizing ? -score_bound : score_bound;
-    const cell_span span = pos.candidate_span();
-    for (int32_t c = pos.candidate_from(span.first, span.last); c <= span.last;
-         c = pos.candidate_from(c + 1, span.last)) {
-        pos.place(c, stone);
+    const cell_span span = pos.candidate_span(level);
+    for (int32_t c = span.first; c <= span.last; c = pos.candidate_from(c + 1, span.last, level)) {
+        pos.place(c, stone, level);
         // A leaf child is scored here, without a call that would only say so.
-        const int32_t v = child.is_leaf() ? pos.evaluate() : search_level(pos, child, alpha, beta);
-        pos.remove(c);
+        const int32_t v =
+            child.is_leaf() ? pos.evaluate(child) : search_level(pos, child, alpha, beta);
+        pos.remove(c, level);
         if (maximizing) {
             best = std::max(best, v);
             alpha = std::max(alpha, best);
@@ -133,13 +143,13 @@ root_scores search_root(Position& pos, int32_t* tie_list, int32_t* scores) {
     int32_t alpha = -score_bound;
     int32_t beta = score_bound;
     root_scores root{-score_bound, 0, 0, 0};
-    const auto stone = pos.stone_for(true);
-    const cell_span span = pos.candidate_span();
-    for (int32_t c = pos.candidate_from(span.first, span.last); c <= span.last;
-         c = pos.candidate_from(c + 1, span.last)) {
-        pos.place(c, stone);
-        const int32_t v = search_level(pos, fixed_level<1, false>{}, alpha, beta);
-        pos.remove(c);
+    constexpr fixed_level<0, true> level{};
+    const auto stone = pos.stone_for(level.maximizing);
+    const cell_span span = pos.candidate_span(level);
+    for (int32_t c = span.first; c <= span.last; c = pos.candidate_from(c + 1, span.last, level)) {
+        pos.place(c, stone, level);
+        const int32_t v = search_level(pos, level.child(), alpha, beta);
+        pos.remove(c, level);
         record_root_move(root, tie_list, scores, pos.host_index(c), v);
     }
     root.evaluations = pos.evaluations();

@@ -67,6 +67,21 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EmptyBoard,
                                          empty_case{3, 4}, empty_case{19, 180},
                                          empty_case{20, 210}));
 
+// The empty-board test reads the first cells one by one, then blocks of
+// cells, then the rest: a lone stone on either side of each seam, and at
+// both ends, must be seen, so the answer lies in the stone's 5 x 5 block.
+TEST(MoveChoice, SeesALoneStoneAnywhere) {
+    constexpr int32_t size = 40; // 1600 cells: the first 32, six blocks of 256, 32 more
+    for (int32_t stone : {0, 31, 32, 33, 287, 288, 1567, 1568, 1599}) {
+        test_board b = empty_board(size);
+        b.cells[static_cast<std::size_t>(stone)] = 2;
+        const int32_t move = lanthor::get_best_move(b.data(), size, 0, 0, 9, 1, draw_zero);
+        EXPECT_NE(move, stone);
+        EXPECT_LE(std::abs(move % size - stone % size), 2) << stone;
+        EXPECT_LE(std::abs(move / size - stone / size), 2) << stone;
+    }
+}
+
 TEST(MoveChoice, UnplayableSizesAnswerMinusOne) {
     // The board is never read for these sizes; one cell stands in for it.
     int32_t cell = 0;

@@ -35,20 +35,27 @@ public:
     traced(Position& inner, std::vector<visit>& log) : inner_(inner), log_(log) {}
 
     stone_type stone_for(bool maximizing) const { return inner_.stone_for(maximizing); }
-    lanthor::cell_span candidate_span() const { return inner_.candidate_span(); }
-    int32_t candidate_from(int32_t from, int32_t last) const {
-        return inner_.candidate_from(from, last);
+    template <typename Level>
+    lanthor::cell_span candidate_span(Level level) const {
+        return inner_.candidate_span(level);
     }
-    void place(int32_t cell, stone_type stone) {
+    template <typename Level>
+    int32_t candidate_from(int32_t from, int32_t last, Level level) const {
+        return inner_.candidate_from(from, last, level);
+    }
+    template <typename Level>
+    void place(int32_t cell, stone_type stone, Level level) {
         log_.push_back({inner_.host_index(cell), depth_++, 0});
-        inner_.place(cell, stone);
+        inner_.place(cell, stone, level);
     }
-    void remove(int32_t cell) {
-        inner_.remove(cell);
+    template <typename Level>
+    void remove(int32_t cell, Level level) {
+        inner_.remove(cell, level);
         --depth_;
     }
-    int32_t evaluate() {
-        const int32_t score = inner_.evaluate();
+    template <typename Level>
+    int32_t evaluate(Level level) {
+        const int32_t score = inner_.evaluate(level);
         log_.push_back({-1, depth_, score});
         return score;
     }
