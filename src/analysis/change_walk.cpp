@@ -64,6 +64,29 @@ constexpr std::array<bool, 256> make_either_runs_through() {
 }
 constexpr std::array<bool, 256> either_runs_through = make_either_runs_through();
 
+// The fields of a cell's four views (line_views.h) that lie past the board on
+// one of its sides, by how many cells the board reaches that way (0 to 4):
+// the right (+x), the left, below (+y), above. The steps are +x, +y, +x +y
+// and +x -y (coded_layout::steps); a view's low byte looks along its step,
+// its high byte against it. A diagonal's half reaches past two sides, and
+// its wall is what either of them puts there.
+constexpr std::array<std::array<uint64_t, 5>, 4> make_wall_beyond() {
+    // Which halves (2 d ahead, 2 d + 1 behind) look past each side.
+    constexpr std::array<std::array<int32_t, 3>, 4> halves = {
+        {{0, 4, 6}, {1, 5, 7}, {2, 4, 7}, {3, 5, 6}}};
+    std::array<std::array<uint64_t, 5>, 4> table{};
+    for (std::size_t side = 0; side < table.size(); ++side) {
+        for (uint32_t on_board = 0; on_board <= 4; ++on_board) {
+            const uint64_t beyond = 0xffU & ~((1U << (2 * on_board)) - 1U);
+            for (const int32_t half : halves[side]) {
+                table[side][on_board] |= beyond << (8 * half);
+            }
+        }
+    }
+    return table;
+}
+constexpr std::array<std::array<uint64_t, 5>, 4> wall_beyond = make_wall_beyond();
+
 // A code's state for each side: the first player's in the low word, the
 // second player's in the high one.
 constexpr std::array<uint64_t, 5> make_both_states() {
@@ -493,7 +516,7 @@ private:
     // Where it had a side, its views are the stored ones with the other
     // changes' fields turned; where that side changed, the players' stones
     // trade states and the wall keeps its own. Else read on the board, as a
-    // slide does.
+    // slide does. All four views are turned at once, as one word.
     void read_viewed_change(const uint64_t* views, const cell_change& change,
                             const std::array<line_turns, 4>& turns,
                             const std::array<int32_t, 4>& steps) {
@@ -504,65 +527,98 @@ private:
             read_change(origin, steps);
             return;
         }
-        const bool traded = side != side_was;
-        const std::array<uint32_t, 4> walls =
-            traded ? wall_fields(origin) : std::array<uint32_t, 4>{};
         const std::size_t view_side = side_was == frame_.player ? 1 : 0;
-        line_pack pack = 0;
-        for (int32_t d = 0; d < 4; ++d) {
-            const auto ud = static_cast<std::size_t>(d);
-            uint32_t view = (static_cast<uint32_t>(views[origin] >> (16 * d)) & 0xffffU) ^
-                            view_turn(turns[ud], view_side, 0);
-            if (traded) {
-                // States 1 and 2 differ in their two bits, 0 and 3 do not.
-                const uint32_t differ = (view ^ view >> 1) & 0x5555U;
-                view = ((view ^ differ * 3) & ~walls[ud]) | (wall_states & walls[ud]);
-            }
-            line_byte line = line_readings[view];
-            if (line == line_undecided) {
-                line = scan_line(coded_, origin, steps[ud], side);
-            }
-            pack |= line_pack{line} << (8 * d);
-            // A wall within four cells closes the way: there is no cell
-            // beyond to read through them (and the wall reads as the other
-            // side's run in the table).
-            const int32_t far = always_read * steps[ud];
-            if (either_runs_through[view & 0xffU] && coded_[origin + far] != code_wall) {
-                walk_runs_viewed(origin, steps[ud], d);
-            }
-            if (either_runs_through[view >> 8] && coded_[origin - far] != code_wall) {
-                walk_runs_viewed(origin, -steps[ud], d);
+        uint64_t view = views[origin];
+        for (std::size_t d = 0; d < turns.size(); ++d) {
+            if (turns[d].shared) {
+                view ^= uint64_t{view_turn(turns[d], view_side, 0)} << (view_bits * d);
             }
         }
+        const uint64_t walls = wall_fields(origin);
+        if (side != side_was) {
+            // States 1 and 2 differ in their two bits, 0 and 3 do not; the
+            // wall keeps its own.
+            const uint64_t traded = view ^ ((view ^ view >> 1) & cell_low_bits) * 3;
+            view = (traded & ~walls) | (wall_states & walls);
+        }
+        line_pack pack = 0;
+        for (std::size_t d = 0; d < steps.size(); ++d) {
+            line_byte line = line_readings[view_along(view, static_cast<int32_t>(d))];
+            if (line == line_undecided) {
+                line = scan_line(coded_, origin, steps[d], side);
+            }
+            pack |= line_pack{line} << (8 * d);
+        }
         scratch_.touched[scratch_.slot_of[origin]].pack = pack;
+        // A half that holds the wall ends in it, and no run reads past it:
+        // its wall cells count as empty, so that the edge cells, whose
+        // halves along the edge are the wall's, seldom look further.
+        if (some_half_nearly_full(view & ~walls)) {
+            walk_runs_from_change(origin, view, steps);
+        }
     }
 
-    // Every field of a view in the wall's state.
-    static constexpr uint32_t wall_states = 0xaaaaU;
+    static constexpr uint64_t cell_low_bits = 0x5555555555555555U;
+
+    // Whether some half of four line views (four cells, two bits a cell)
+    // holds three or more cells that are not empty, as every half a run
+    // reads through does: all eight halves counted at once.
+    static bool some_half_nearly_full(uint64_t view) {
+        constexpr uint64_t pair_fields = 0x3333333333333333U;
+        constexpr uint64_t byte_fields = 0x0f0f0f0f0f0f0f0fU;
+        constexpr uint64_t three_up = 0x0505050505050505U; // 3 + 5 sets bit 3 of a byte
+        constexpr uint64_t bit_three = 0x0808080808080808U;
+        const uint64_t filled = (view | view >> 1) & cell_low_bits;
+        const uint64_t pairs = (filled & pair_fields) + ((filled >> 2) & pair_fields);
+        const uint64_t halves = (pairs & byte_fields) + ((pairs >> 4) & byte_fields);
+        return ((halves + three_up) & bit_three) != 0;
+    }
+
+    // The runs past four from a changed cell whose four views (of the board
+    // now) are `view`: along every half of a line whose four cells are one
+    // side's stones but for at most one empty cell (either_runs_through). A
+    // wall within four cells closes the way: there is no cell beyond to
+    // read through them (and the wall reads as the other side's run in the
+    // table).
+    void walk_runs_from_change(int32_t origin, uint64_t view, const std::array<int32_t, 4>& steps) {
+        for (std::size_t d = 0; d < steps.size(); ++d) {
+            const uint32_t line = view_along(view, static_cast<int32_t>(d));
+            const int32_t far = always_read * steps[d];
+            if (either_runs_through[line & 0xffU] && coded_[origin + far] != code_wall) {
+                walk_runs_viewed(origin, steps[d], static_cast<int32_t>(d));
+            }
+            if (either_runs_through[line >> 8] && coded_[origin - far] != code_wall) {
+                walk_runs_viewed(origin, -steps[d], static_cast<int32_t>(d));
+            }
+        }
+    }
+
+    // Every field of four views in the wall's state.
+    static constexpr uint64_t wall_states = 0xaaaaaaaaaaaaaaaaU;
     static_assert(cell_state[code_first][code_wall] == 2 && cell_state[code_second][code_wall] == 2,
                   "the wall blocks both sides alike");
 
-    // By direction, the fields of `cell`'s views that lie in the wall: none
-    // where every line has its four cells each way on the board, as the
-    // wall, as deep as a reading looks, holds a corner of the 9 x 9 block
-    // around the cell otherwise.
-    std::array<uint32_t, 4> wall_fields(int32_t cell) const {
+    // The fields of `cell`'s four views that lie in the wall: none where
+    // every line has its four cells each way on the board, as the wall, as
+    // deep as a reading looks, holds a corner of the 9 x 9 block around the
+    // cell otherwise. Else those past the board on each of its four sides,
+    // as wall_beyond gives them.
+    uint64_t wall_fields(int32_t cell) const {
         static_assert(wall_width == always_read, "the wall is as deep as a line's reach");
         const int32_t far = always_read * frame_.layout.stride;
         const uint8_t* at = coded_ + cell;
         if (at[-far - always_read] != code_wall && at[-far + always_read] != code_wall &&
             at[far - always_read] != code_wall && at[far + always_read] != code_wall) {
-            return {};
+            return 0;
         }
-        const line_room room = room_around(cell, frame_.layout);
-        std::array<uint32_t, 4> walls{};
-        for (std::size_t d = 0; d < walls.size(); ++d) {
-            const auto beyond = [](int32_t on_board) {
-                return 0xffU & ~((1U << (2 * on_board)) - 1U);
-            };
-            walls[d] = beyond(room.ahead[d]) | beyond(room.behind[d]) << 8;
-        }
-        return walls;
+        const int32_t x = frame_.layout.column(cell);
+        const int32_t y = frame_.layout.row(cell);
+        const int32_t edge = frame_.layout.size - 1;
+        const auto room = [](int32_t cells) {
+            return static_cast<std::size_t>(std::min(cells, always_read));
+        };
+        return wall_beyond[0][room(edge - x)] | wall_beyond[1][room(x)] |
+               wall_beyond[2][room(edge - y)] | wall_beyond[3][room(y)];
     }
 
     // A changed cell's four lines read on the board, and the runs past four
