@@ -236,7 +236,12 @@ public:
     // Several changes, the views of the cells along their lines taken from
     // `views` with the changes' fields turned. The walk notes the lines
     // that read differently, and only those cells are touched after it.
-    int32_t run_viewed(const uint64_t* views, const cell_change* changes, int32_t change_count) {
+    int32_t run_viewed(const uint64_t* views, const view_box& safe, const cell_change* changes,
+                       int32_t change_count) {
+        std::array<std::array<line_turns, 4>, most_viewed_changes> turns;
+        if (!find_line_turns(changes, change_count, safe, turns)) {
+            return not_viewed;
+        }
         for (int32_t i = 0; i < change_count; ++i) {
             const int32_t cell = changes[i].cell;
             if (scratch_.slot_of[cell] < 0) {
@@ -244,8 +249,6 @@ public:
             }
         }
         std::array<moved_line, most_viewed_changes * 8 * always_read> moved;
-        std::array<std::array<line_turns, 4>, most_viewed_changes> turns;
-        find_line_turns(changes, change_count, turns);
         const std::array<int32_t, 4> steps = frame_.layout.steps();
         int32_t moved_count = 0;
         for (int32_t i = 0; i < change_count; ++i) {
@@ -303,8 +306,9 @@ private:
     }
 
     // The line turns of every change and direction, each pair of changes
-    // looked at once.
-    void find_line_turns(const cell_change* changes, int32_t change_count,
+    // looked at once; false, with nothing found, where a change lies
+    // outside `safe`.
+    bool find_line_turns(const cell_change* changes, int32_t change_count, const view_box& safe,
                          std::array<std::array<line_turns, 4>, most_viewed_changes>& turns) const {
         const coded_layout& layout = frame_.layout;
         std::array<std::array<uint64_t, 2>, most_viewed_changes> state{};
@@ -312,9 +316,12 @@ private:
         std::array<int32_t, most_viewed_changes> y{};
         for (int32_t i = 0; i < change_count; ++i) {
             const auto ui = static_cast<std::size_t>(i);
-            state[ui] = state_turns(changes[i]);
             x[ui] = layout.column(changes[i].cell);
             y[ui] = layout.row(changes[i].cell);
+            if (x[ui] < safe.x0 || x[ui] > safe.x1 || y[ui] < safe.y0 || y[ui] > safe.y1) {
+                return false;
+            }
+            state[ui] = state_turns(changes[i]);
             const uint64_t at = 2 * turn_origin;
             const line_turns own = {{state[ui][0] << at, state[ui][1] << at},
                                     {state[ui][0] << at, state[ui][1] << at},
@@ -336,6 +343,7 @@ private:
                 add_turn(turns[j][ud], -t, state[i], true);
             }
         }
+        return true;
     }
 
     // Another change `t` steps along the line, earlier in the list or not.
@@ -941,10 +949,10 @@ int32_t collect_one_change(const uint8_t* coded, const eval_frame& frame, const 
 }
 
 int32_t collect_viewed_changes(const uint8_t* coded, const eval_frame& frame,
-                               const line_pack* packs, const uint64_t* views,
+                               const line_pack* packs, const uint64_t* views, const view_box& safe,
                                const cell_change* changes, int32_t change_count,
                                change_scratch& scratch) {
-    return collector(coded, frame, packs, scratch).run_viewed(views, changes, change_count);
+    return collector(coded, frame, packs, scratch).run_viewed(views, safe, changes, change_count);
 }
 
 } // namespace lanthor

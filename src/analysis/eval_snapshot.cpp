@@ -380,8 +380,9 @@ constexpr std::array<int32_t, 4> step_y = {0, 1, 1, -1};
 // cell's side sees it. (A cell that is itself a change is read again in
 // full, from the board as it is now, so the order of the changes does not
 // matter.)
-void advance_views(const uint8_t* coded, const eval_frame& frame, eval_snapshot& snap,
-                   const cell_change* changes, int32_t change_count) {
+[[gnu::noinline]] void advance_views(const uint8_t* coded, const eval_frame& frame,
+                                     eval_snapshot& snap, const cell_change* changes,
+                                     int32_t change_count) {
     const coded_layout& layout = frame.layout;
     const std::array<int32_t, 4> steps = layout.steps();
     const view_box& v = snap.viewed;
@@ -395,11 +396,14 @@ void advance_views(const uint8_t* coded, const eval_frame& frame, eval_snapshot&
             snap.views[origin] = side == no_side ? 0 : views_of(coded, origin, layout, side);
         }
         // The changed cell's state as each side sees it; and whether every
-        // cell within four steps of it is in the box, as most are.
+        // cell within four steps of it is in the box, as most are, or past
+        // the board beside it (the wall, whose view is never written).
         const uint64_t own_state = cell_state[frame.player][code];
         const uint64_t other_state = cell_state[frame.opponent][code];
-        const bool inside = ox - room_needed >= v.x0 && ox + room_needed <= v.x1 &&
-                            oy - room_needed >= v.y0 && oy + room_needed <= v.y1;
+        const int32_t edge = layout.size - 1;
+        const bool inside =
+            (ox - room_needed >= v.x0 || v.x0 == 0) && (ox + room_needed <= v.x1 || v.x1 == edge) &&
+            (oy - room_needed >= v.y0 || v.y0 == 0) && (oy + room_needed <= v.y1 || v.y1 == edge);
         for (std::size_t d = 0; d < steps.size(); ++d) {
             for (const int32_t way : {1, -1}) {
                 for (int32_t k = 1; k <= room_needed; ++k) {
@@ -565,23 +569,22 @@ view_box clipped(const view_box& b, int32_t size) {
             std::min(b.y1, size - 1)};
 }
 
-// Whether the snapshot keeps the views of every cell the changes reach
-// along their lines, so that the walk can read them: every change lies in
-// its safe box. Out of line: asked only for leaves of several changes, and
-// inlined it changed the code of the one-stone leaf's path around it for
-// the worse.
-[[gnu::noinline]] bool views_reach(const eval_frame& frame, const eval_snapshot& snap,
-                                   const cell_change* changes, int32_t change_count) {
-    if (snap.safe.x0 > snap.safe.x1 || change_count > most_viewed_changes) {
-        return false;
-    }
-    for (int32_t i = 0; i < change_count; ++i) {
-        const int32_t cell = changes[i].cell;
-        if (!in_box(snap.safe, frame.layout.column(cell), frame.layout.row(cell))) {
-            return false;
+// The cells several changes reach (collect_changes): walked from the
+// snapshot's views where it keeps those of every cell the changes reach
+// along their lines (every change in its safe box), else along the board.
+// Out of line: asked only for leaves of several changes, and inlined it
+// changed the code of the one-stone leaf's path around it for the worse.
+[[gnu::noinline]] int32_t collect_several(const uint8_t* coded, const eval_frame& frame,
+                                          const eval_snapshot& snap, const cell_change* changes,
+                                          int32_t change_count, change_scratch& scratch) {
+    if (change_count <= most_viewed_changes && snap.safe.x0 <= snap.safe.x1) {
+        const int32_t count = collect_viewed_changes(coded, frame, snap.packs, snap.views,
+                                                     snap.safe, changes, change_count, scratch);
+        if (count != not_viewed) {
+            return count;
         }
     }
-    return true;
+    return collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
 }
 
 } // namespace
@@ -681,9 +684,8 @@ int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_
             return evaluate_one_change(coded, frame, snap, changes[0], scratch.touched);
         }
         count = collect_one_change(coded, frame, snap.packs, snap.views, changes[0], scratch);
-    } else if (change_count > 1 && views_reach(frame, snap, changes, change_count)) {
-        count = collect_viewed_changes(coded, frame, snap.packs, snap.views, changes, change_count,
-                                       scratch);
+    } else if (change_count > 1) {
+        count = collect_several(coded, frame, snap, changes, change_count, scratch);
     } else {
         count = collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
     }
@@ -692,11 +694,7 @@ int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_
 
 void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapshot& snap,
                       const cell_change* changes, int32_t change_count, change_scratch& scratch) {
-    const int32_t count =
-        views_reach(frame, snap, changes, change_count)
-            ? collect_viewed_changes(coded, frame, snap.packs, snap.views, changes, change_count,
-                                     scratch)
-            : collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
+    const int32_t count = collect_several(coded, frame, snap, changes, change_count, scratch);
     int32_t first_place = frame.window_size;
     int32_t last_place = -1;
     for (int32_t i = 0; i < count; ++i) {

@@ -203,9 +203,9 @@ void expect_walks_agree(lanthor_test::evaluation_bench& bench, const changed_boa
         found_cells(scratch, lanthor::collect_changes(b.coded.data(), bench.frame, bench.snap.packs,
                                                       b.cells.data(), b.count(), scratch));
     const std::vector<found_cell> from_views =
-        found_cells(scratch, lanthor::collect_viewed_changes(b.coded.data(), bench.frame,
-                                                             bench.snap.packs, bench.snap.views,
-                                                             b.cells.data(), b.count(), scratch));
+        found_cells(scratch, lanthor::collect_viewed_changes(
+                                 b.coded.data(), bench.frame, bench.snap.packs, bench.snap.views,
+                                 bench.snap.safe, b.cells.data(), b.count(), scratch));
     ASSERT_EQ(from_views, along_board);
     ASSERT_EQ(lanthor::evaluate_from(b.coded.data(), bench.frame, bench.snap, b.cells.data(),
                                      b.count(), scratch),
