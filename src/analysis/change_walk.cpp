@@ -387,8 +387,7 @@ private:
     [[gnu::always_inline]] int32_t walk_line(const uint64_t* views, int32_t origin, int32_t step,
                                              const line_turns& line, moved_line* moved,
                                              int32_t moved_count) const {
-        const line_context context{coded_ + origin, views + origin, packs_ + origin, step,
-                                   frame_.player};
+        const line_context context{coded_, views, packs_, step, frame_.player};
         walk_cells<d>(context, line, moved, moved_count, origin,
                       std::integer_sequence<int32_t, -4, -3, -2, -1, 1, 2, 3, 4>{});
         return moved_count;
@@ -424,52 +423,58 @@ private:
         if (line.shared) {
             return walk_line<d>(views, origin, step, line, moved, moved_count);
         }
-        const alone_context context{coded_ + origin, views + origin, packs_ + origin,
-                                    turn_for.data(), step};
+        const alone_context context{coded_, views, packs_, turn_for.data(), step};
         walk_alone<d>(context, moved, moved_count, origin,
                       std::integer_sequence<int32_t, -4, -3, -2, -1, 1, 2, 3, 4>{});
         return moved_count;
     }
 
     struct alone_context {
-        const uint8_t* coded_at;
-        const uint64_t* views_at;
-        const line_pack* packs_at;
+        const uint8_t* coded;
+        const uint64_t* views;
+        const line_pack* packs;
         const uint32_t* turn_for;
         int32_t step;
     };
 
+    // The cells from four steps before the change to four after it, each
+    // reached from the one before by a step: a cell's code, view and
+    // readings are loads at its number, which one add moves along (the
+    // products of the offsets and the step, kept for every cell, would be
+    // as many loads and a long start).
     template <int32_t d, int32_t... o>
     [[gnu::always_inline]] static void
     walk_alone(const alone_context& context, moved_line* moved, int32_t& moved_count,
                int32_t origin, std::integer_sequence<int32_t, o...> /*offsets*/) {
-        (visit_alone<d, o>(context, moved, moved_count, origin), ...);
+        int32_t cell = origin - always_read * context.step;
+        ((visit_alone<d, o>(context, cell, moved, moved_count),
+          cell += (o == -1 ? 2 : 1) * context.step),
+         ...);
     }
 
     // The cell o steps along the line reads the change -o steps along it:
     // in its view's low byte (ahead) for o < 0, in the high byte (behind)
     // for o > 0.
     template <int32_t d, int32_t o>
-    static void visit_alone(const alone_context& context, moved_line* moved, int32_t& moved_count,
-                            int32_t origin) {
+    static void visit_alone(const alone_context& context, int32_t cell, moved_line* moved,
+                            int32_t& moved_count) {
         static_assert(o >= -always_read && o <= always_read && o != 0, "a cell of the reach");
         constexpr uint32_t field = o < 0 ? field_ahead(-o) : field_behind(o);
-        const std::ptrdiff_t offset = std::ptrdiff_t{o} * context.step;
-        const uint32_t turn = context.turn_for[context.coded_at[offset]];
+        const uint32_t turn = context.turn_for[context.coded[cell]];
         if (turn == no_turn) {
             return;
         }
-        const uint32_t view = view_along(context.views_at[offset], d) ^ turn << field;
+        const uint32_t view = view_along(context.views[cell], d) ^ turn << field;
         const line_byte now = line_readings[view];
-        if (now != static_cast<line_byte>(context.packs_at[offset] >> (8 * d))) {
-            moved[moved_count++] = {origin + static_cast<int32_t>(offset), d, now};
+        if (now != static_cast<line_byte>(context.packs[cell] >> (8 * d))) {
+            moved[moved_count++] = {cell, d, now};
         }
     }
 
     struct line_context {
-        const uint8_t* coded_at;
-        const uint64_t* views_at;
-        const line_pack* packs_at;
+        const uint8_t* coded;
+        const uint64_t* views;
+        const line_pack* packs;
         int32_t step;
         uint8_t player;
     };
@@ -479,15 +484,17 @@ private:
     walk_cells(const line_context& context, const line_turns& line, moved_line* moved,
                int32_t& moved_count, int32_t origin,
                std::integer_sequence<int32_t, o...> /*offsets*/) {
-        (visit_cell<d, o>(context, line, moved, moved_count, origin), ...);
+        int32_t cell = origin - always_read * context.step;
+        ((visit_cell<d, o>(context, line, cell, moved, moved_count),
+          cell += (o == -1 ? 2 : 1) * context.step),
+         ...);
     }
 
     template <int32_t d, int32_t o>
-    static void visit_cell(const line_context& context, const line_turns& line, moved_line* moved,
-                           int32_t& moved_count, int32_t origin) {
+    static void visit_cell(const line_context& context, const line_turns& line, int32_t cell,
+                           moved_line* moved, int32_t& moved_count) {
         static_assert(o >= -always_read && o <= always_read && o != 0, "a cell of the reach");
-        const std::ptrdiff_t offset = std::ptrdiff_t{o} * context.step;
-        const uint8_t code = context.coded_at[offset];
+        const uint8_t code = context.coded[cell];
         if (code >= code_other || (line.skip & (1U << (o + always_read))) != 0) {
             return;
         }
@@ -496,11 +503,10 @@ private:
         constexpr auto behind_at = static_cast<uint32_t>(2 * (turn_origin + 1 - o));
         const uint32_t turn = (static_cast<uint32_t>(line.ahead[side] >> ahead_at) & 0xffU) |
                               (static_cast<uint32_t>(line.behind[side] >> behind_at) & 0xffU) << 8;
-        const uint32_t view =
-            (static_cast<uint32_t>(context.views_at[offset] >> (16 * d)) & 0xffffU) ^ turn;
+        const uint32_t view = view_along(context.views[cell], d) ^ turn;
         const line_byte now = line_readings[view];
-        if (now != static_cast<line_byte>(context.packs_at[offset] >> (8 * d))) {
-            moved[moved_count++] = {origin + static_cast<int32_t>(offset), d, now};
+        if (now != static_cast<line_byte>(context.packs[cell] >> (8 * d))) {
+            moved[moved_count++] = {cell, d, now};
         }
     }
 
