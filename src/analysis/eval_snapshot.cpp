@@ -648,23 +648,43 @@ namespace {
                                        const eval_snapshot& snap, const cell_change* changes,
                                        int32_t change_count, change_scratch& scratch,
                                        int32_t count) {
+    // In locals: the stores into the scratch arrays could otherwise be to
+    // the frame's or the snapshot's fields, which would be read again after
+    // each.
+    touched_cell* touched = scratch.touched;
+    int32_t* slot_of = scratch.slot_of;
+    const int32_t* scores = snap.scores;
+    const int32_t* bonus = frame.bonus;
+    const uint8_t player = frame.player;
+    const uint8_t opponent = frame.opponent;
     int32_t stops = 0;
     for (int32_t i = 0; i < count; ++i) {
-        touched_cell t = scratch.touched[i];
-        scratch.slot_of[t.cell] = -1;
-        const uint8_t was = code_before(t, coded, changes, change_count);
+        touched_cell t = touched[i];
+        slot_of[t.cell] = -1;
         const uint8_t code = coded[t.cell];
-        const int32_t score = score_of(t.pack, side_of(code, frame), frame, t.cell);
-        const int32_t score_was = snap.scores[t.cell];
-        t.own = code == frame.player ? 1 : 0;
-        t.value = t.own != 0 ? score : integer_step(code, score, frame.opponent);
-        const bool own_was = was == frame.player;
-        const bool same = own_was == (t.own != 0) &&
-                          (own_was ? score == score_was
-                                   : t.value == integer_step(was, score_was, frame.opponent));
-        if (!same) {
-            scratch.touched[stops++] = t;
+        const uint8_t side = code == player                             ? player
+                             : (code == opponent || code == code_empty) ? opponent
+                                                                        : no_side;
+        const int32_t score = side == no_side ? 0 : point_score(t.pack, side, bonus[t.cell]);
+        const int32_t score_was = scores[t.cell];
+        const bool own = code == player;
+        t.own = own ? 1 : 0;
+        t.value = own ? score : integer_step(code, score, opponent);
+        if (t.changed == 0) {
+            // The cell holds what it held: its step moves only with its score.
+            if (score == score_was ||
+                (!own && t.value == integer_step(code, score_was, opponent))) {
+                continue;
+            }
+        } else {
+            const uint8_t was = code_before(t, coded, changes, change_count);
+            const bool own_was = was == player;
+            if (own_was == own &&
+                (own ? score == score_was : t.value == integer_step(was, score_was, opponent))) {
+                continue;
+            }
         }
+        touched[stops++] = t;
     }
     sort_by_cell(scratch.touched, stops);
     return fold_from(frame, snap, scratch.touched, stops);
