@@ -264,9 +264,7 @@ public:
             moved_count = walk_either<3>(views, origin, steps[3], lines[3], turn_for, moved.data(),
                                          moved_count);
         }
-        for (int32_t m = 0; m < moved_count; ++m) {
-            note_moved(moved[static_cast<std::size_t>(m)], steps);
-        }
+        note_moved(moved.data(), moved_count, steps);
         for (int32_t i = 0; i < change_count; ++i) {
             read_viewed_change(views, changes[i], turns[static_cast<std::size_t>(i)], steps);
         }
@@ -510,20 +508,33 @@ private:
         }
     }
 
-    // A moved line put into its cell's touched entry.
-    void note_moved(const moved_line& m, const std::array<int32_t, 4>& steps) {
-        line_byte line = m.line;
-        if (line == line_undecided) {
-            const uint8_t side = coded_[m.cell] == frame_.player ? frame_.player : frame_.opponent;
-            line = scan_line(coded_, m.cell, steps[static_cast<std::size_t>(m.direction)], side);
+    // The moved lines put into their cells' touched entries. The touched
+    // count and the arrays in locals: the stores into the entries could
+    // otherwise be to the collector's fields, read again after each.
+    void note_moved(const moved_line* moved, int32_t moved_count,
+                    const std::array<int32_t, 4>& steps) {
+        int32_t* slot_of = scratch_.slot_of;
+        touched_cell* touched = scratch_.touched;
+        const line_pack* packs = packs_;
+        int32_t count = count_;
+        for (int32_t i = 0; i < moved_count; ++i) {
+            const moved_line& m = moved[i];
+            line_byte line = m.line;
+            if (line == line_undecided) {
+                const uint8_t side =
+                    coded_[m.cell] == frame_.player ? frame_.player : frame_.opponent;
+                line =
+                    scan_line(coded_, m.cell, steps[static_cast<std::size_t>(m.direction)], side);
+            }
+            const int32_t slot = slot_of[m.cell];
+            if (slot >= 0) {
+                touched[slot].pack = with_line(touched[slot].pack, m.direction, line);
+            } else if (line != line_of(packs[m.cell], m.direction)) {
+                slot_of[m.cell] = count;
+                touched[count++] = {m.cell, with_line(packs[m.cell], m.direction, line), 0, 0, 0};
+            }
         }
-        const int32_t slot = scratch_.slot_of[m.cell];
-        if (slot >= 0) {
-            touched_cell& t = scratch_.touched[slot];
-            t.pack = with_line(t.pack, m.direction, line);
-        } else if (line != line_of(packs_[m.cell], m.direction)) {
-            add(m.cell, with_line(packs_[m.cell], m.direction, line), 0);
-        }
+        count_ = count;
     }
 
     // A changed cell's four lines, and the runs past four walked from it.
