@@ -510,9 +510,10 @@ private:
 
     // The moved lines put into their cells' touched entries. The touched
     // count and the arrays in locals: the stores into the entries could
-    // otherwise be to the collector's fields, read again after each.
-    void note_moved(const moved_line* moved, int32_t moved_count,
-                    const std::array<int32_t, 4>& steps) {
+    // otherwise be to the collector's fields, read again after each. (Not a
+    // pointer to const: GCC takes one to an array whose later entries were
+    // never written for a read of all of it.)
+    void note_moved(moved_line* moved, int32_t moved_count, const std::array<int32_t, 4>& steps) {
         int32_t* slot_of = scratch_.slot_of;
         touched_cell* touched = scratch_.touched;
         const line_pack* packs = packs_;
@@ -604,16 +605,17 @@ private:
     // side's stones but for at most one empty cell (either_runs_through). A
     // wall within four cells closes the way: there is no cell beyond to
     // read through them (and the wall reads as the other side's run in the
-    // table).
-    void walk_runs_from_change(int32_t origin, uint64_t view, const std::array<int32_t, 4>& steps) {
+    // table). Out of line: seldom asked.
+    [[gnu::noinline]] void walk_runs_from_change(int32_t origin, uint64_t view,
+                                                 const std::array<int32_t, 4>& steps) {
         for (std::size_t d = 0; d < steps.size(); ++d) {
             const uint32_t line = view_along(view, static_cast<int32_t>(d));
             const int32_t far = always_read * steps[d];
             if (either_runs_through[line & 0xffU] && coded_[origin + far] != code_wall) {
-                walk_runs_viewed(origin, steps[d], static_cast<int32_t>(d));
+                walk_runs(origin, steps[d], static_cast<int32_t>(d));
             }
             if (either_runs_through[line >> 8] && coded_[origin - far] != code_wall) {
-                walk_runs_viewed(origin, -steps[d], static_cast<int32_t>(d));
+                walk_runs(origin, -steps[d], static_cast<int32_t>(d));
             }
         }
     }
@@ -662,10 +664,10 @@ private:
                 pack |= line_pack{line} << (8 * d);
             }
             if (runs_through[views & 0xffU] || runs_through[(views >> 16) & 0xffU]) {
-                walk_runs_viewed(origin, step, d);
+                walk_runs_apart(origin, step, d);
             }
             if (runs_through[(views >> 8) & 0xffU] || runs_through[(views >> 24) & 0xffU]) {
-                walk_runs_viewed(origin, -step, d);
+                walk_runs_apart(origin, -step, d);
             }
         }
         scratch_.touched[scratch_.slot_of[origin]].pack = pack;
@@ -767,7 +769,7 @@ private:
         }
         if (runs_through[(origin_views >> 8) & 0xffU] ||
             runs_through[(origin_views >> 24) & 0xffU]) {
-            walk_runs(origin.cell, -step, direction);
+            walk_runs_apart(origin.cell, -step, direction);
         }
     }
 
@@ -804,9 +806,11 @@ private:
         }
     }
 
-    // walk_runs for the collection from stored views, kept out of line so
-    // that the slides go on inlining walk_runs as they did.
-    [[gnu::noinline]] void walk_runs_viewed(int32_t origin, int32_t step, int32_t direction) {
+    // walk_runs kept out of line where inlining it made the caller's code
+    // worse: a changed cell's lines read on the board beside the stored
+    // views, and a slide's walk against its step (inlined there too, the
+    // slides keep fewer of their values in registers).
+    [[gnu::noinline]] void walk_runs_apart(int32_t origin, int32_t step, int32_t direction) {
         walk_runs(origin, step, direction);
     }
 
@@ -881,20 +885,25 @@ private:
     }
 
     // A line that reads differently in the table (`line`, undecided where
-    // it needs a scan).
+    // it needs a scan) than in the snapshot.
     LANTHOR_WASM_INLINE void reread(int32_t cell, int32_t step, int32_t direction, uint8_t side,
                                     line_byte line) {
         const int32_t slot = scratch_.slot_of[cell];
         if (slot >= 0 && scratch_.touched[slot].changed != 0) {
             return; // read in full already
         }
+        // A reading from the table differs from the snapshot's already; a
+        // scanned one may not.
         if (line == line_undecided) {
             line = read_line(coded_, cell, step, side);
+            if (slot < 0 && line == line_of(packs_[cell], direction)) {
+                return;
+            }
         }
         if (slot >= 0) {
             touched_cell& t = scratch_.touched[slot];
             t.pack = with_line(t.pack, direction, line);
-        } else if (line != line_of(packs_[cell], direction)) {
+        } else {
             add(cell, with_line(packs_[cell], direction, line), 0);
         }
     }

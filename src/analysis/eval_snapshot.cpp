@@ -26,16 +26,17 @@ uint8_t code_before(const touched_cell& t, const uint8_t* coded, const cell_chan
 // A leaf's stops are a handful, often in order already: insertion sort,
 // with std::sort for the rare long list. The walk emits each change's cells
 // in turn, and a path's changes often run from the last cell back: then
-// the list comes nearly falling, and turned round first it sorts with few
-// moves.
-void sort_by_cell(touched_cell* cells, int32_t count) {
+// the list of several changes' cells comes nearly falling, and turned round
+// first it sorts with few moves. One change's list starts with the change,
+// amid its cells: whether it falls is told by the cells after it.
+void sort_by_cell(touched_cell* cells, int32_t count, bool several_changes) {
     constexpr int32_t short_list = 24;
     if (count > short_list) {
         std::sort(cells, cells + count,
                   [](const touched_cell& a, const touched_cell& b) { return a.cell < b.cell; });
         return;
     }
-    if (count > 1 && cells[0].cell > cells[count - 1].cell) {
+    if (several_changes && count > 1 && cells[0].cell > cells[count - 1].cell) {
         std::reverse(cells, cells + count);
     }
     for (int32_t i = 1; i < count; ++i) {
@@ -686,7 +687,7 @@ namespace {
         }
         touched[stops++] = t;
     }
-    sort_by_cell(scratch.touched, stops);
+    sort_by_cell(scratch.touched, stops, change_count > 1);
     return fold_from(frame, snap, scratch.touched, stops);
 }
 
