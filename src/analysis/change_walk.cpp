@@ -64,6 +64,29 @@ constexpr std::array<bool, 256> make_either_runs_through() {
 }
 constexpr std::array<bool, 256> either_runs_through = make_either_runs_through();
 
+// The fields of a cell's four views (line_views.h) that lie past the board on
+// one of its sides, by how many cells the board reaches that way (0 to 4):
+// the right (+x), the left, below (+y), above. The steps are +x, +y, +x +y
+// and +x -y (coded_layout::steps); a view's low byte looks along its step,
+// its high byte against it. A diagonal's half reaches past two sides, and
+// its wall is what either of them puts there.
+constexpr std::array<std::array<uint64_t, 5>, 4> make_wall_beyond() {
+    // Which halves (2 d ahead, 2 d + 1 behind) look past each side.
+    constexpr std::array<std::array<int32_t, 3>, 4> halves = {
+        {{0, 4, 6}, {1, 5, 7}, {2, 4, 7}, {3, 5, 6}}};
+    std::array<std::array<uint64_t, 5>, 4> table{};
+    for (std::size_t side = 0; side < table.size(); ++side) {
+        for (uint32_t on_board = 0; on_board <= 4; ++on_board) {
+            const uint64_t beyond = 0xffU & ~((1U << (2 * on_board)) - 1U);
+            for (const int32_t half : halves[side]) {
+                table[side][on_board] |= beyond << (8 * half);
+            }
+        }
+    }
+    return table;
+}
+constexpr std::array<std::array<uint64_t, 5>, 4> wall_beyond = make_wall_beyond();
+
 // A code's state for each side: the first player's in the low word, the
 // second player's in the high one.
 constexpr std::array<uint64_t, 5> make_both_states() {
@@ -213,7 +236,12 @@ public:
     // Several changes, the views of the cells along their lines taken from
     // `views` with the changes' fields turned. The walk notes the lines
     // that read differently, and only those cells are touched after it.
-    int32_t run_viewed(const uint64_t* views, const cell_change* changes, int32_t change_count) {
+    int32_t run_viewed(const uint64_t* views, const view_box& safe, const cell_change* changes,
+                       int32_t change_count) {
+        std::array<std::array<line_turns, 4>, most_viewed_changes> turns;
+        if (!find_line_turns(changes, change_count, safe, turns)) {
+            return not_viewed;
+        }
         for (int32_t i = 0; i < change_count; ++i) {
             const int32_t cell = changes[i].cell;
             if (scratch_.slot_of[cell] < 0) {
@@ -221,8 +249,6 @@ public:
             }
         }
         std::array<moved_line, most_viewed_changes * 8 * always_read> moved;
-        std::array<std::array<line_turns, 4>, most_viewed_changes> turns;
-        find_line_turns(changes, change_count, turns);
         const std::array<int32_t, 4> steps = frame_.layout.steps();
         int32_t moved_count = 0;
         for (int32_t i = 0; i < change_count; ++i) {
@@ -238,9 +264,7 @@ public:
             moved_count = walk_either<3>(views, origin, steps[3], lines[3], turn_for, moved.data(),
                                          moved_count);
         }
-        for (int32_t m = 0; m < moved_count; ++m) {
-            note_moved(moved[static_cast<std::size_t>(m)], steps);
-        }
+        note_moved(moved.data(), moved_count, steps);
         for (int32_t i = 0; i < change_count; ++i) {
             read_viewed_change(views, changes[i], turns[static_cast<std::size_t>(i)], steps);
         }
@@ -280,8 +304,9 @@ private:
     }
 
     // The line turns of every change and direction, each pair of changes
-    // looked at once.
-    void find_line_turns(const cell_change* changes, int32_t change_count,
+    // looked at once; false, with nothing found, where a change lies
+    // outside `safe`.
+    bool find_line_turns(const cell_change* changes, int32_t change_count, const view_box& safe,
                          std::array<std::array<line_turns, 4>, most_viewed_changes>& turns) const {
         const coded_layout& layout = frame_.layout;
         std::array<std::array<uint64_t, 2>, most_viewed_changes> state{};
@@ -289,9 +314,12 @@ private:
         std::array<int32_t, most_viewed_changes> y{};
         for (int32_t i = 0; i < change_count; ++i) {
             const auto ui = static_cast<std::size_t>(i);
-            state[ui] = state_turns(changes[i]);
             x[ui] = layout.column(changes[i].cell);
             y[ui] = layout.row(changes[i].cell);
+            if (x[ui] < safe.x0 || x[ui] > safe.x1 || y[ui] < safe.y0 || y[ui] > safe.y1) {
+                return false;
+            }
+            state[ui] = state_turns(changes[i]);
             const uint64_t at = 2 * turn_origin;
             const line_turns own = {{state[ui][0] << at, state[ui][1] << at},
                                     {state[ui][0] << at, state[ui][1] << at},
@@ -313,6 +341,7 @@ private:
                 add_turn(turns[j][ud], -t, state[i], true);
             }
         }
+        return true;
     }
 
     // Another change `t` steps along the line, earlier in the list or not.
@@ -356,8 +385,7 @@ private:
     [[gnu::always_inline]] int32_t walk_line(const uint64_t* views, int32_t origin, int32_t step,
                                              const line_turns& line, moved_line* moved,
                                              int32_t moved_count) const {
-        const line_context context{coded_ + origin, views + origin, packs_ + origin, step,
-                                   frame_.player};
+        const line_context context{coded_, views, packs_, step, frame_.player};
         walk_cells<d>(context, line, moved, moved_count, origin,
                       std::integer_sequence<int32_t, -4, -3, -2, -1, 1, 2, 3, 4>{});
         return moved_count;
@@ -393,52 +421,58 @@ private:
         if (line.shared) {
             return walk_line<d>(views, origin, step, line, moved, moved_count);
         }
-        const alone_context context{coded_ + origin, views + origin, packs_ + origin,
-                                    turn_for.data(), step};
+        const alone_context context{coded_, views, packs_, turn_for.data(), step};
         walk_alone<d>(context, moved, moved_count, origin,
                       std::integer_sequence<int32_t, -4, -3, -2, -1, 1, 2, 3, 4>{});
         return moved_count;
     }
 
     struct alone_context {
-        const uint8_t* coded_at;
-        const uint64_t* views_at;
-        const line_pack* packs_at;
+        const uint8_t* coded;
+        const uint64_t* views;
+        const line_pack* packs;
         const uint32_t* turn_for;
         int32_t step;
     };
 
+    // The cells from four steps before the change to four after it, each
+    // reached from the one before by a step: a cell's code, view and
+    // readings are loads at its number, which one add moves along (the
+    // products of the offsets and the step, kept for every cell, would be
+    // as many loads and a long start).
     template <int32_t d, int32_t... o>
     [[gnu::always_inline]] static void
     walk_alone(const alone_context& context, moved_line* moved, int32_t& moved_count,
                int32_t origin, std::integer_sequence<int32_t, o...> /*offsets*/) {
-        (visit_alone<d, o>(context, moved, moved_count, origin), ...);
+        int32_t cell = origin - always_read * context.step;
+        ((visit_alone<d, o>(context, cell, moved, moved_count),
+          cell += (o == -1 ? 2 : 1) * context.step),
+         ...);
     }
 
     // The cell o steps along the line reads the change -o steps along it:
     // in its view's low byte (ahead) for o < 0, in the high byte (behind)
     // for o > 0.
     template <int32_t d, int32_t o>
-    static void visit_alone(const alone_context& context, moved_line* moved, int32_t& moved_count,
-                            int32_t origin) {
+    static void visit_alone(const alone_context& context, int32_t cell, moved_line* moved,
+                            int32_t& moved_count) {
         static_assert(o >= -always_read && o <= always_read && o != 0, "a cell of the reach");
         constexpr uint32_t field = o < 0 ? field_ahead(-o) : field_behind(o);
-        const std::ptrdiff_t offset = std::ptrdiff_t{o} * context.step;
-        const uint32_t turn = context.turn_for[context.coded_at[offset]];
+        const uint32_t turn = context.turn_for[context.coded[cell]];
         if (turn == no_turn) {
             return;
         }
-        const uint32_t view = view_along(context.views_at[offset], d) ^ turn << field;
+        const uint32_t view = view_along(context.views[cell], d) ^ turn << field;
         const line_byte now = line_readings[view];
-        if (now != static_cast<line_byte>(context.packs_at[offset] >> (8 * d))) {
-            moved[moved_count++] = {origin + static_cast<int32_t>(offset), d, now};
+        if (now != static_cast<line_byte>(context.packs[cell] >> (8 * d))) {
+            moved[moved_count++] = {cell, d, now};
         }
     }
 
     struct line_context {
-        const uint8_t* coded_at;
-        const uint64_t* views_at;
-        const line_pack* packs_at;
+        const uint8_t* coded;
+        const uint64_t* views;
+        const line_pack* packs;
         int32_t step;
         uint8_t player;
     };
@@ -448,15 +482,17 @@ private:
     walk_cells(const line_context& context, const line_turns& line, moved_line* moved,
                int32_t& moved_count, int32_t origin,
                std::integer_sequence<int32_t, o...> /*offsets*/) {
-        (visit_cell<d, o>(context, line, moved, moved_count, origin), ...);
+        int32_t cell = origin - always_read * context.step;
+        ((visit_cell<d, o>(context, line, cell, moved, moved_count),
+          cell += (o == -1 ? 2 : 1) * context.step),
+         ...);
     }
 
     template <int32_t d, int32_t o>
-    static void visit_cell(const line_context& context, const line_turns& line, moved_line* moved,
-                           int32_t& moved_count, int32_t origin) {
+    static void visit_cell(const line_context& context, const line_turns& line, int32_t cell,
+                           moved_line* moved, int32_t& moved_count) {
         static_assert(o >= -always_read && o <= always_read && o != 0, "a cell of the reach");
-        const std::ptrdiff_t offset = std::ptrdiff_t{o} * context.step;
-        const uint8_t code = context.coded_at[offset];
+        const uint8_t code = context.coded[cell];
         if (code >= code_other || (line.skip & (1U << (o + always_read))) != 0) {
             return;
         }
@@ -465,35 +501,48 @@ private:
         constexpr auto behind_at = static_cast<uint32_t>(2 * (turn_origin + 1 - o));
         const uint32_t turn = (static_cast<uint32_t>(line.ahead[side] >> ahead_at) & 0xffU) |
                               (static_cast<uint32_t>(line.behind[side] >> behind_at) & 0xffU) << 8;
-        const uint32_t view =
-            (static_cast<uint32_t>(context.views_at[offset] >> (16 * d)) & 0xffffU) ^ turn;
+        const uint32_t view = view_along(context.views[cell], d) ^ turn;
         const line_byte now = line_readings[view];
-        if (now != static_cast<line_byte>(context.packs_at[offset] >> (8 * d))) {
-            moved[moved_count++] = {origin + static_cast<int32_t>(offset), d, now};
+        if (now != static_cast<line_byte>(context.packs[cell] >> (8 * d))) {
+            moved[moved_count++] = {cell, d, now};
         }
     }
 
-    // A moved line put into its cell's touched entry.
-    void note_moved(const moved_line& m, const std::array<int32_t, 4>& steps) {
-        line_byte line = m.line;
-        if (line == line_undecided) {
-            const uint8_t side = coded_[m.cell] == frame_.player ? frame_.player : frame_.opponent;
-            line = scan_line(coded_, m.cell, steps[static_cast<std::size_t>(m.direction)], side);
+    // The moved lines put into their cells' touched entries. The touched
+    // count and the arrays in locals: the stores into the entries could
+    // otherwise be to the collector's fields, read again after each. (Not a
+    // pointer to const: GCC takes one to an array whose later entries were
+    // never written for a read of all of it.)
+    void note_moved(moved_line* moved, int32_t moved_count, const std::array<int32_t, 4>& steps) {
+        int32_t* slot_of = scratch_.slot_of;
+        touched_cell* touched = scratch_.touched;
+        const line_pack* packs = packs_;
+        int32_t count = count_;
+        for (int32_t i = 0; i < moved_count; ++i) {
+            const moved_line& m = moved[i];
+            line_byte line = m.line;
+            if (line == line_undecided) {
+                const uint8_t side =
+                    coded_[m.cell] == frame_.player ? frame_.player : frame_.opponent;
+                line =
+                    scan_line(coded_, m.cell, steps[static_cast<std::size_t>(m.direction)], side);
+            }
+            const int32_t slot = slot_of[m.cell];
+            if (slot >= 0) {
+                touched[slot].pack = with_line(touched[slot].pack, m.direction, line);
+            } else if (line != line_of(packs[m.cell], m.direction)) {
+                slot_of[m.cell] = count;
+                touched[count++] = {m.cell, with_line(packs[m.cell], m.direction, line), 0, 0, 0};
+            }
         }
-        const int32_t slot = scratch_.slot_of[m.cell];
-        if (slot >= 0) {
-            touched_cell& t = scratch_.touched[slot];
-            t.pack = with_line(t.pack, m.direction, line);
-        } else if (line != line_of(packs_[m.cell], m.direction)) {
-            add(m.cell, with_line(packs_[m.cell], m.direction, line), 0);
-        }
+        count_ = count;
     }
 
     // A changed cell's four lines, and the runs past four walked from it.
     // Where it had a side, its views are the stored ones with the other
     // changes' fields turned; where that side changed, the players' stones
     // trade states and the wall keeps its own. Else read on the board, as a
-    // slide does.
+    // slide does. All four views are turned at once, as one word.
     void read_viewed_change(const uint64_t* views, const cell_change& change,
                             const std::array<line_turns, 4>& turns,
                             const std::array<int32_t, 4>& steps) {
@@ -504,65 +553,99 @@ private:
             read_change(origin, steps);
             return;
         }
-        const bool traded = side != side_was;
-        const std::array<uint32_t, 4> walls =
-            traded ? wall_fields(origin) : std::array<uint32_t, 4>{};
         const std::size_t view_side = side_was == frame_.player ? 1 : 0;
-        line_pack pack = 0;
-        for (int32_t d = 0; d < 4; ++d) {
-            const auto ud = static_cast<std::size_t>(d);
-            uint32_t view = (static_cast<uint32_t>(views[origin] >> (16 * d)) & 0xffffU) ^
-                            view_turn(turns[ud], view_side, 0);
-            if (traded) {
-                // States 1 and 2 differ in their two bits, 0 and 3 do not.
-                const uint32_t differ = (view ^ view >> 1) & 0x5555U;
-                view = ((view ^ differ * 3) & ~walls[ud]) | (wall_states & walls[ud]);
-            }
-            line_byte line = line_readings[view];
-            if (line == line_undecided) {
-                line = scan_line(coded_, origin, steps[ud], side);
-            }
-            pack |= line_pack{line} << (8 * d);
-            // A wall within four cells closes the way: there is no cell
-            // beyond to read through them (and the wall reads as the other
-            // side's run in the table).
-            const int32_t far = always_read * steps[ud];
-            if (either_runs_through[view & 0xffU] && coded_[origin + far] != code_wall) {
-                walk_runs_viewed(origin, steps[ud], d);
-            }
-            if (either_runs_through[view >> 8] && coded_[origin - far] != code_wall) {
-                walk_runs_viewed(origin, -steps[ud], d);
+        uint64_t view = views[origin];
+        for (std::size_t d = 0; d < turns.size(); ++d) {
+            if (turns[d].shared) {
+                view ^= uint64_t{view_turn(turns[d], view_side, 0)} << (view_bits * d);
             }
         }
+        const uint64_t walls = wall_fields(origin);
+        if (side != side_was) {
+            // States 1 and 2 differ in their two bits, 0 and 3 do not; the
+            // wall keeps its own.
+            const uint64_t traded = view ^ ((view ^ view >> 1) & cell_low_bits) * 3;
+            view = (traded & ~walls) | (wall_states & walls);
+        }
+        line_pack pack = 0;
+        for (std::size_t d = 0; d < steps.size(); ++d) {
+            line_byte line = line_readings[view_along(view, static_cast<int32_t>(d))];
+            if (line == line_undecided) {
+                line = scan_line(coded_, origin, steps[d], side);
+            }
+            pack |= line_pack{line} << (8 * d);
+        }
         scratch_.touched[scratch_.slot_of[origin]].pack = pack;
+        // A half that holds the wall ends in it, and no run reads past it:
+        // its wall cells count as empty, so that the edge cells, whose
+        // halves along the edge are the wall's, seldom look further.
+        if (some_half_nearly_full(view & ~walls)) {
+            walk_runs_from_change(origin, view, steps);
+        }
     }
 
-    // Every field of a view in the wall's state.
-    static constexpr uint32_t wall_states = 0xaaaaU;
+    static constexpr uint64_t cell_low_bits = 0x5555555555555555U;
+
+    // Whether some half of four line views (four cells, two bits a cell)
+    // holds three or more cells that are not empty, as every half a run
+    // reads through does: all eight halves counted at once.
+    static bool some_half_nearly_full(uint64_t view) {
+        constexpr uint64_t pair_fields = 0x3333333333333333U;
+        constexpr uint64_t byte_fields = 0x0f0f0f0f0f0f0f0fU;
+        constexpr uint64_t three_up = 0x0505050505050505U; // 3 + 5 sets bit 3 of a byte
+        constexpr uint64_t bit_three = 0x0808080808080808U;
+        const uint64_t filled = (view | view >> 1) & cell_low_bits;
+        const uint64_t pairs = (filled & pair_fields) + ((filled >> 2) & pair_fields);
+        const uint64_t halves = (pairs & byte_fields) + ((pairs >> 4) & byte_fields);
+        return ((halves + three_up) & bit_three) != 0;
+    }
+
+    // The runs past four from a changed cell whose four views (of the board
+    // now) are `view`: along every half of a line whose four cells are one
+    // side's stones but for at most one empty cell (either_runs_through). A
+    // wall within four cells closes the way: there is no cell beyond to
+    // read through them (and the wall reads as the other side's run in the
+    // table). Out of line: seldom asked.
+    [[gnu::noinline]] void walk_runs_from_change(int32_t origin, uint64_t view,
+                                                 const std::array<int32_t, 4>& steps) {
+        for (std::size_t d = 0; d < steps.size(); ++d) {
+            const uint32_t line = view_along(view, static_cast<int32_t>(d));
+            const int32_t far = always_read * steps[d];
+            if (either_runs_through[line & 0xffU] && coded_[origin + far] != code_wall) {
+                walk_runs(origin, steps[d], static_cast<int32_t>(d));
+            }
+            if (either_runs_through[line >> 8] && coded_[origin - far] != code_wall) {
+                walk_runs(origin, -steps[d], static_cast<int32_t>(d));
+            }
+        }
+    }
+
+    // Every field of four views in the wall's state.
+    static constexpr uint64_t wall_states = 0xaaaaaaaaaaaaaaaaU;
     static_assert(cell_state[code_first][code_wall] == 2 && cell_state[code_second][code_wall] == 2,
                   "the wall blocks both sides alike");
 
-    // By direction, the fields of `cell`'s views that lie in the wall: none
-    // where every line has its four cells each way on the board, as the
-    // wall, as deep as a reading looks, holds a corner of the 9 x 9 block
-    // around the cell otherwise.
-    std::array<uint32_t, 4> wall_fields(int32_t cell) const {
+    // The fields of `cell`'s four views that lie in the wall: none where
+    // every line has its four cells each way on the board, as the wall, as
+    // deep as a reading looks, holds a corner of the 9 x 9 block around the
+    // cell otherwise. Else those past the board on each of its four sides,
+    // as wall_beyond gives them.
+    uint64_t wall_fields(int32_t cell) const {
         static_assert(wall_width == always_read, "the wall is as deep as a line's reach");
         const int32_t far = always_read * frame_.layout.stride;
         const uint8_t* at = coded_ + cell;
         if (at[-far - always_read] != code_wall && at[-far + always_read] != code_wall &&
             at[far - always_read] != code_wall && at[far + always_read] != code_wall) {
-            return {};
+            return 0;
         }
-        const line_room room = room_around(cell, frame_.layout);
-        std::array<uint32_t, 4> walls{};
-        for (std::size_t d = 0; d < walls.size(); ++d) {
-            const auto beyond = [](int32_t on_board) {
-                return 0xffU & ~((1U << (2 * on_board)) - 1U);
-            };
-            walls[d] = beyond(room.ahead[d]) | beyond(room.behind[d]) << 8;
-        }
-        return walls;
+        const int32_t x = frame_.layout.column(cell);
+        const int32_t y = frame_.layout.row(cell);
+        const int32_t edge = frame_.layout.size - 1;
+        const auto room = [](int32_t cells) {
+            return static_cast<std::size_t>(std::min(cells, always_read));
+        };
+        return wall_beyond[0][room(edge - x)] | wall_beyond[1][room(x)] |
+               wall_beyond[2][room(edge - y)] | wall_beyond[3][room(y)];
     }
 
     // A changed cell's four lines read on the board, and the runs past four
@@ -581,10 +664,10 @@ private:
                 pack |= line_pack{line} << (8 * d);
             }
             if (runs_through[views & 0xffU] || runs_through[(views >> 16) & 0xffU]) {
-                walk_runs_viewed(origin, step, d);
+                walk_runs_apart(origin, step, d);
             }
             if (runs_through[(views >> 8) & 0xffU] || runs_through[(views >> 24) & 0xffU]) {
-                walk_runs_viewed(origin, -step, d);
+                walk_runs_apart(origin, -step, d);
             }
         }
         scratch_.touched[scratch_.slot_of[origin]].pack = pack;
@@ -686,7 +769,7 @@ private:
         }
         if (runs_through[(origin_views >> 8) & 0xffU] ||
             runs_through[(origin_views >> 24) & 0xffU]) {
-            walk_runs(origin.cell, -step, direction);
+            walk_runs_apart(origin.cell, -step, direction);
         }
     }
 
@@ -723,9 +806,11 @@ private:
         }
     }
 
-    // walk_runs for the collection from stored views, kept out of line so
-    // that the slides go on inlining walk_runs as they did.
-    [[gnu::noinline]] void walk_runs_viewed(int32_t origin, int32_t step, int32_t direction) {
+    // walk_runs kept out of line where inlining it made the caller's code
+    // worse: a changed cell's lines read on the board beside the stored
+    // views, and a slide's walk against its step (inlined there too, the
+    // slides keep fewer of their values in registers).
+    [[gnu::noinline]] void walk_runs_apart(int32_t origin, int32_t step, int32_t direction) {
         walk_runs(origin, step, direction);
     }
 
@@ -800,20 +885,25 @@ private:
     }
 
     // A line that reads differently in the table (`line`, undecided where
-    // it needs a scan).
+    // it needs a scan) than in the snapshot.
     LANTHOR_WASM_INLINE void reread(int32_t cell, int32_t step, int32_t direction, uint8_t side,
                                     line_byte line) {
         const int32_t slot = scratch_.slot_of[cell];
         if (slot >= 0 && scratch_.touched[slot].changed != 0) {
             return; // read in full already
         }
+        // A reading from the table differs from the snapshot's already; a
+        // scanned one may not.
         if (line == line_undecided) {
             line = read_line(coded_, cell, step, side);
+            if (slot < 0 && line == line_of(packs_[cell], direction)) {
+                return;
+            }
         }
         if (slot >= 0) {
             touched_cell& t = scratch_.touched[slot];
             t.pack = with_line(t.pack, direction, line);
-        } else if (line != line_of(packs_[cell], direction)) {
+        } else {
             add(cell, with_line(packs_[cell], direction, line), 0);
         }
     }
@@ -885,10 +975,10 @@ int32_t collect_one_change(const uint8_t* coded, const eval_frame& frame, const 
 }
 
 int32_t collect_viewed_changes(const uint8_t* coded, const eval_frame& frame,
-                               const line_pack* packs, const uint64_t* views,
+                               const line_pack* packs, const uint64_t* views, const view_box& safe,
                                const cell_change* changes, int32_t change_count,
                                change_scratch& scratch) {
-    return collector(coded, frame, packs, scratch).run_viewed(views, changes, change_count);
+    return collector(coded, frame, packs, scratch).run_viewed(views, safe, changes, change_count);
 }
 
 } // namespace lanthor

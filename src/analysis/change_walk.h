@@ -82,16 +82,22 @@ int32_t collect_one_change(const uint8_t* coded, const eval_frame& frame, const 
 // from the root snapshot.
 inline constexpr int32_t most_viewed_changes = 4;
 
+// What collect_viewed_changes gives where a change lies outside the box it
+// may walk from views in.
+inline constexpr int32_t not_viewed = -1;
+
 // As collect_changes on a whole-board window, with the line views of the
 // board before the changes (`views`, as for collect_one_change) for every
-// cell within four steps of a change along its lines. Each change turns one
-// field of one view of each such cell, and each line is read on its own: a
-// cell on the lines of two changes along different lines has two lines
-// read, and one entry; a line through several changes within four cells
-// has all their fields turned and is read once. Only the cells whose
-// readings differ are collected. At most most_viewed_changes changes.
+// cell within four steps along its lines of a cell of `safe` (board
+// coordinates). Each change turns one field of one view of each such cell,
+// and each line is read on its own: a cell on the lines of two changes
+// along different lines has two lines read, and one entry; a line through
+// several changes within four cells has all their fields turned and is read
+// once. Only the cells whose readings differ are collected. At most
+// most_viewed_changes changes; where one lies outside `safe`, nothing is
+// collected and the answer is not_viewed.
 int32_t collect_viewed_changes(const uint8_t* coded, const eval_frame& frame,
-                               const line_pack* packs, const uint64_t* views,
+                               const line_pack* packs, const uint64_t* views, const view_box& safe,
                                const cell_change* changes, int32_t change_count,
                                change_scratch& scratch);
 

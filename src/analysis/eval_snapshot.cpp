@@ -26,16 +26,17 @@ uint8_t code_before(const touched_cell& t, const uint8_t* coded, const cell_chan
 // A leaf's stops are a handful, often in order already: insertion sort,
 // with std::sort for the rare long list. The walk emits each change's cells
 // in turn, and a path's changes often run from the last cell back: then
-// the list comes nearly falling, and turned round first it sorts with few
-// moves.
-void sort_by_cell(touched_cell* cells, int32_t count) {
+// the list of several changes' cells comes nearly falling, and turned round
+// first it sorts with few moves. One change's list starts with the change,
+// amid its cells: whether it falls is told by the cells after it.
+void sort_by_cell(touched_cell* cells, int32_t count, bool several_changes) {
     constexpr int32_t short_list = 24;
     if (count > short_list) {
         std::sort(cells, cells + count,
                   [](const touched_cell& a, const touched_cell& b) { return a.cell < b.cell; });
         return;
     }
-    if (count > 1 && cells[0].cell > cells[count - 1].cell) {
+    if (several_changes && count > 1 && cells[0].cell > cells[count - 1].cell) {
         std::reverse(cells, cells + count);
     }
     for (int32_t i = 1; i < count; ++i) {
@@ -380,8 +381,9 @@ constexpr std::array<int32_t, 4> step_y = {0, 1, 1, -1};
 // cell's side sees it. (A cell that is itself a change is read again in
 // full, from the board as it is now, so the order of the changes does not
 // matter.)
-void advance_views(const uint8_t* coded, const eval_frame& frame, eval_snapshot& snap,
-                   const cell_change* changes, int32_t change_count) {
+[[gnu::noinline]] void advance_views(const uint8_t* coded, const eval_frame& frame,
+                                     eval_snapshot& snap, const cell_change* changes,
+                                     int32_t change_count) {
     const coded_layout& layout = frame.layout;
     const std::array<int32_t, 4> steps = layout.steps();
     const view_box& v = snap.viewed;
@@ -395,11 +397,14 @@ void advance_views(const uint8_t* coded, const eval_frame& frame, eval_snapshot&
             snap.views[origin] = side == no_side ? 0 : views_of(coded, origin, layout, side);
         }
         // The changed cell's state as each side sees it; and whether every
-        // cell within four steps of it is in the box, as most are.
+        // cell within four steps of it is in the box, as most are, or past
+        // the board beside it (the wall, whose view is never written).
         const uint64_t own_state = cell_state[frame.player][code];
         const uint64_t other_state = cell_state[frame.opponent][code];
-        const bool inside = ox - room_needed >= v.x0 && ox + room_needed <= v.x1 &&
-                            oy - room_needed >= v.y0 && oy + room_needed <= v.y1;
+        const int32_t edge = layout.size - 1;
+        const bool inside =
+            (ox - room_needed >= v.x0 || v.x0 == 0) && (ox + room_needed <= v.x1 || v.x1 == edge) &&
+            (oy - room_needed >= v.y0 || v.y0 == 0) && (oy + room_needed <= v.y1 || v.y1 == edge);
         for (std::size_t d = 0; d < steps.size(); ++d) {
             for (const int32_t way : {1, -1}) {
                 for (int32_t k = 1; k <= room_needed; ++k) {
@@ -565,23 +570,22 @@ view_box clipped(const view_box& b, int32_t size) {
             std::min(b.y1, size - 1)};
 }
 
-// Whether the snapshot keeps the views of every cell the changes reach
-// along their lines, so that the walk can read them: every change lies in
-// its safe box. Out of line: asked only for leaves of several changes, and
-// inlined it changed the code of the one-stone leaf's path around it for
-// the worse.
-[[gnu::noinline]] bool views_reach(const eval_frame& frame, const eval_snapshot& snap,
-                                   const cell_change* changes, int32_t change_count) {
-    if (snap.safe.x0 > snap.safe.x1 || change_count > most_viewed_changes) {
-        return false;
-    }
-    for (int32_t i = 0; i < change_count; ++i) {
-        const int32_t cell = changes[i].cell;
-        if (!in_box(snap.safe, frame.layout.column(cell), frame.layout.row(cell))) {
-            return false;
+// The cells several changes reach (collect_changes): walked from the
+// snapshot's views where it keeps those of every cell the changes reach
+// along their lines (every change in its safe box), else along the board.
+// Out of line: asked only for leaves of several changes, and inlined it
+// changed the code of the one-stone leaf's path around it for the worse.
+[[gnu::noinline]] int32_t collect_several(const uint8_t* coded, const eval_frame& frame,
+                                          const eval_snapshot& snap, const cell_change* changes,
+                                          int32_t change_count, change_scratch& scratch) {
+    if (change_count <= most_viewed_changes && snap.safe.x0 <= snap.safe.x1) {
+        const int32_t count = collect_viewed_changes(coded, frame, snap.packs, snap.views,
+                                                     snap.safe, changes, change_count, scratch);
+        if (count != not_viewed) {
+            return count;
         }
     }
-    return true;
+    return collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
 }
 
 } // namespace
@@ -645,25 +649,45 @@ namespace {
                                        const eval_snapshot& snap, const cell_change* changes,
                                        int32_t change_count, change_scratch& scratch,
                                        int32_t count) {
+    // In locals: the stores into the scratch arrays could otherwise be to
+    // the frame's or the snapshot's fields, which would be read again after
+    // each.
+    touched_cell* touched = scratch.touched;
+    int32_t* slot_of = scratch.slot_of;
+    const int32_t* scores = snap.scores;
+    const int32_t* bonus = frame.bonus;
+    const uint8_t player = frame.player;
+    const uint8_t opponent = frame.opponent;
     int32_t stops = 0;
     for (int32_t i = 0; i < count; ++i) {
-        touched_cell t = scratch.touched[i];
-        scratch.slot_of[t.cell] = -1;
-        const uint8_t was = code_before(t, coded, changes, change_count);
+        touched_cell t = touched[i];
+        slot_of[t.cell] = -1;
         const uint8_t code = coded[t.cell];
-        const int32_t score = score_of(t.pack, side_of(code, frame), frame, t.cell);
-        const int32_t score_was = snap.scores[t.cell];
-        t.own = code == frame.player ? 1 : 0;
-        t.value = t.own != 0 ? score : integer_step(code, score, frame.opponent);
-        const bool own_was = was == frame.player;
-        const bool same = own_was == (t.own != 0) &&
-                          (own_was ? score == score_was
-                                   : t.value == integer_step(was, score_was, frame.opponent));
-        if (!same) {
-            scratch.touched[stops++] = t;
+        const uint8_t side = code == player                             ? player
+                             : (code == opponent || code == code_empty) ? opponent
+                                                                        : no_side;
+        const int32_t score = side == no_side ? 0 : point_score(t.pack, side, bonus[t.cell]);
+        const int32_t score_was = scores[t.cell];
+        const bool own = code == player;
+        t.own = own ? 1 : 0;
+        t.value = own ? score : integer_step(code, score, opponent);
+        if (t.changed == 0) {
+            // The cell holds what it held: its step moves only with its score.
+            if (score == score_was ||
+                (!own && t.value == integer_step(code, score_was, opponent))) {
+                continue;
+            }
+        } else {
+            const uint8_t was = code_before(t, coded, changes, change_count);
+            const bool own_was = was == player;
+            if (own_was == own &&
+                (own ? score == score_was : t.value == integer_step(was, score_was, opponent))) {
+                continue;
+            }
         }
+        touched[stops++] = t;
     }
-    sort_by_cell(scratch.touched, stops);
+    sort_by_cell(scratch.touched, stops, change_count > 1);
     return fold_from(frame, snap, scratch.touched, stops);
 }
 
@@ -681,9 +705,8 @@ int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_
             return evaluate_one_change(coded, frame, snap, changes[0], scratch.touched);
         }
         count = collect_one_change(coded, frame, snap.packs, snap.views, changes[0], scratch);
-    } else if (change_count > 1 && views_reach(frame, snap, changes, change_count)) {
-        count = collect_viewed_changes(coded, frame, snap.packs, snap.views, changes, change_count,
-                                       scratch);
+    } else if (change_count > 1) {
+        count = collect_several(coded, frame, snap, changes, change_count, scratch);
     } else {
         count = collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
     }
@@ -692,11 +715,7 @@ int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_
 
 void advance_snapshot(const uint8_t* coded, const eval_frame& frame, eval_snapshot& snap,
                       const cell_change* changes, int32_t change_count, change_scratch& scratch) {
-    const int32_t count =
-        views_reach(frame, snap, changes, change_count)
-            ? collect_viewed_changes(coded, frame, snap.packs, snap.views, changes, change_count,
-                                     scratch)
-            : collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
+    const int32_t count = collect_several(coded, frame, snap, changes, change_count, scratch);
     int32_t first_place = frame.window_size;
     int32_t last_place = -1;
     for (int32_t i = 0; i < count; ++i) {

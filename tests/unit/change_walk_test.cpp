@@ -203,9 +203,9 @@ void expect_walks_agree(lanthor_test::evaluation_bench& bench, const changed_boa
         found_cells(scratch, lanthor::collect_changes(b.coded.data(), bench.frame, bench.snap.packs,
                                                       b.cells.data(), b.count(), scratch));
     const std::vector<found_cell> from_views =
-        found_cells(scratch, lanthor::collect_viewed_changes(b.coded.data(), bench.frame,
-                                                             bench.snap.packs, bench.snap.views,
-                                                             b.cells.data(), b.count(), scratch));
+        found_cells(scratch, lanthor::collect_viewed_changes(
+                                 b.coded.data(), bench.frame, bench.snap.packs, bench.snap.views,
+                                 bench.snap.safe, b.cells.data(), b.count(), scratch));
     ASSERT_EQ(from_views, along_board);
     ASSERT_EQ(lanthor::evaluate_from(b.coded.data(), bench.frame, bench.snap, b.cells.data(),
                                      b.count(), scratch),
@@ -253,6 +253,53 @@ TEST(ChangeWalk, WalkFromStoredViewsFindsWhatTheBoardWalkFinds) {
         }
     }
     EXPECT_GT(compared, 2000);
+}
+
+// A change outside the box the snapshot keeps views for: the walk from the
+// views takes none of the changes and answers not_viewed, leaving the slots
+// as they were, so that the walk along the board can take them at once; two to four
+// changes, the outside one first, last or between, on large boards whose
+// views end short of the edge.
+TEST(ChangeWalk, ChangesOutsideTheSafeBoxAreLeftToTheBoardWalk) {
+    int64_t compared = 0;
+    for (uint32_t n = 0; n < 120; ++n) {
+        std::mt19937 rng(n * 2654435761u + 29u);
+        const int32_t size = 40 + pick(rng, 21);
+        std::vector<int32_t> board(static_cast<std::size_t>(size * size), 0);
+        const int32_t x0 = size / 2 - 3;
+        for (int32_t k = 0; k < 12; ++k) {
+            board[static_cast<std::size_t>(x0 + pick(rng, 6) + (x0 + pick(rng, 6)) * size)] =
+                1 + pick(rng, 2);
+        }
+        const int32_t player = 1 + pick(rng, 2);
+        lanthor_test::evaluation_bench bench(board, size, size / 2, size / 2, 9, player);
+        const lanthor::view_box& safe = bench.snap.safe;
+        if (safe.x0 > safe.x1 || safe.x0 == 0 || safe.y0 == 0) {
+            continue; // no views, or views to the board's edge
+        }
+        const int32_t count = 2 + pick(rng, 3);
+        const int32_t outside = pick(rng, count);
+        std::vector<std::array<int32_t, 3>> changes;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t x = i == outside ? safe.x0 - 1 - pick(rng, safe.x0) : safe.x0 + i;
+            const int32_t y = i == outside ? pick(rng, size) : safe.y0 + pick(rng, 3);
+            changes.push_back({x, y, 1 + pick(rng, 2)});
+        }
+        const changed_board b = apply_changes(bench, board, size, changes);
+        SCOPED_TRACE(describe(size, b.now, changes));
+        lanthor::change_scratch scratch = bench.scratch();
+        const std::vector<int32_t> slots_before = bench.slot_of;
+        ASSERT_EQ(lanthor::collect_viewed_changes(b.coded.data(), bench.frame, bench.snap.packs,
+                                                  bench.snap.views, safe, b.cells.data(), b.count(),
+                                                  scratch),
+                  lanthor::not_viewed);
+        ASSERT_EQ(bench.slot_of, slots_before);
+        ASSERT_EQ(lanthor::evaluate_from(b.coded.data(), bench.frame, bench.snap, b.cells.data(),
+                                         b.count(), scratch),
+                  lanthor::evaluate_board(b.now.data(), size, size / 2, size / 2, 9, player));
+        ++compared;
+    }
+    EXPECT_GT(compared, 60);
 }
 
 // A leaf's stones on a large board: a root move among the cells near the
