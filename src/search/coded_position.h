@@ -284,7 +284,9 @@ private:
         return scan_from(stone + 1, last);
     }
     void find_root_candidates(const stone_box& stones);
-    int32_t evaluate_from_snapshots(change_list& changes);
+    // Kept apart from the search's loops in WebAssembly, which take it for
+    // about one leaf in ten (board/wasm_inline.h).
+    LANTHOR_WASM_APART int32_t evaluate_from_snapshots(change_list& changes);
     bool follow_previous_leaf();
     bool leaves_come_back_to(const stone_set& shared) const;
 
