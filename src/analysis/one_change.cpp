@@ -123,7 +123,10 @@ struct line_walk {
     // A line cell whose line may read differently now: `line` from the
     // table, undecided where it needs a scan.
     // The fold reads no stop's readings, so the stops leave them out.
-    void rescore(int32_t cell, int32_t direction, int32_t step, line_byte line) {
+    // Inlined in WebAssembly too: about six lines a leaf come here, and as
+    // a call each saved and reloaded the walk's values around it.
+    LANTHOR_WASM_INLINE void rescore(int32_t cell, int32_t direction, int32_t step,
+                                     line_byte line) {
         const uint8_t code = coded[cell];
         const bool own = code == player;
         const uint8_t side = own ? player : opponent;
