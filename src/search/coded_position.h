@@ -273,8 +273,9 @@ private:
     // The first candidate after `stone`, the first candidate just placed. The
     // two cells right of it are in its block: the first of them that is empty
     // comes before any other candidate. They need no clipping: the wall is
-    // never empty and at least candidate_reach wide.
-    int32_t first_after(int32_t stone, int32_t last) {
+    // never empty and at least candidate_reach wide. Inlined in WebAssembly
+    // too, where most calls would end at one of those two cells.
+    LANTHOR_WASM_INLINE int32_t first_after(int32_t stone, int32_t last) {
         for (int32_t c = stone + 1; c <= stone + candidate_reach; ++c) {
             if (memory_.coded[c] == code_empty) {
                 return c;
