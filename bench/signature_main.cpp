@@ -8,6 +8,11 @@
 //   lanthor-signature --speed   time both forms on the scaling positions
 //                               (for builds without Google Benchmark, such as
 //                               the Windows one under Wine)
+//   lanthor-signature --repeat 15x15/20/9
+//                               run one scaling position's incremental move
+//                               choice repeat_calls times, for counting
+//                               instructions where no symbol marks the move
+//                               (under Node.js: bench/wasm_profile.sh)
 //
 // Built for every configuration, the Windows cross build included, so the
 // same value computed by 32-bit Windows code shows that the wrapping
@@ -16,7 +21,9 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "lanthor_cli/command_line.h"
@@ -147,12 +154,43 @@ int time_forms() {
     return 0;
 }
 
+// The calls of --repeat: enough that the one-time work of starting the
+// tool, and under Node.js of compiling the module, stays apart in a profile.
+constexpr int repeat_calls = 100;
+
+// `what` is a scaling position's name and a scope, "15x15/20/9".
+int repeat_move(const std::string& what) {
+    const std::size_t slash = what.rfind('/');
+    const std::string name = what.substr(0, slash == std::string::npos ? 0 : slash);
+    const int32_t scope = slash == std::string::npos ? 0 : std::atoi(what.c_str() + slash + 1);
+    for (const lanthor::bench::position& pos : lanthor::bench::scaling_positions()) {
+        if (pos.name != name || scope <= 0) {
+            continue;
+        }
+        std::vector<int32_t> board = pos.board;
+        const lanthor::move_memory memory(board.data(), board.data(), pos.size, 1);
+        int64_t evaluations = 0;
+        for (int i = 0; i < repeat_calls; ++i) {
+            evaluations += lanthor::score_root_moves(board.data(), pos.size, pos.last_x, pos.last_y,
+                                                     scope, 1, memory)
+                               .evaluations;
+        }
+        std::printf("%s scope %d: %d move choices, %lld leaves\n", name.c_str(), scope,
+                    repeat_calls, static_cast<long long>(evaluations));
+        return 0;
+    }
+    std::fprintf(stderr, "lanthor-signature: --repeat takes a scaling position and a scope, "
+                         "such as 15x15/20/9\n");
+    return lanthor::cli::exit_usage;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    static constexpr std::array<lanthor::cli::known_option, 4> known{{
+    static constexpr std::array<lanthor::cli::known_option, 5> known{{
         {"--forms"},
         {"--speed"},
+        {"--repeat", true},
         {"--version"},
         {"--help", false, "-h"},
     }};
@@ -163,7 +201,8 @@ int main(int argc, char** argv) {
         return lanthor::cli::exit_usage;
     }
     if (line.has("--help")) {
-        std::fputs("usage: lanthor-signature [--forms | --speed | --version | --help]\n"
+        std::fputs("usage: lanthor-signature [--forms | --speed | --repeat POSITION/SCOPE |\n"
+                   "                         --version | --help]\n"
                    "\n"
                    "Without an option it prints two hashes of the engine's answers, on the fixed\n"
                    "position table and on the scaling table, which the tests compare with\n"
@@ -174,6 +213,10 @@ int main(int argc, char** argv) {
                    "                 on the benchmark positions and the scattered boards (exit\n"
                    "                 status 1 if not)\n"
                    "  --speed        time both forms on the scaling positions (player 1)\n"
+                   "  --repeat POSITION/SCOPE\n"
+                   "                 run the incremental move choice 100 times on one scaling\n"
+                   "                 position (player 1), such as 15x15/20/9, for instruction\n"
+                   "                 counts\n"
                    "  --version      print the version and exit\n"
                    "  --help, -h     print this text and exit\n",
                    stdout);
@@ -188,6 +231,11 @@ int main(int argc, char** argv) {
     }
     if (line.has("--speed")) {
         return time_forms();
+    }
+    for (const lanthor::cli::given_option& option : line.given) {
+        if (option.name == "--repeat") {
+            return repeat_move(option.value);
+        }
     }
     std::printf("%s\n%s\n", lanthor::bench::engine_signature().c_str(),
                 lanthor::bench::scaling_signature().c_str());

@@ -792,9 +792,11 @@ private:
     }
 
     // One cell of a slide, with both sides' views of its line: the first
-    // player's in the low half, the second's in the high one.
+    // player's in the low half, the second's in the high one. Inlined in
+    // WebAssembly, where each cell of the dense boards' slides was a call.
     template <int32_t direction>
-    void look(const slide_context& context, int32_t cell, int32_t step, uint32_t views) {
+    LANTHOR_WASM_INLINE void look(const slide_context& context, int32_t cell, int32_t step,
+                                  uint32_t views) {
         const uint8_t code = context.coded[cell];
         if (code >= code_other) {
             return;

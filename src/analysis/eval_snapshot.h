@@ -20,6 +20,7 @@
 #include "analysis/eval_frame.h"
 #include "analysis/line_pack.h"
 #include "board/constants.h"
+#include "board/wasm_inline.h"
 #include "board/wrapping.h"
 
 namespace lanthor {
@@ -91,9 +92,11 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
                    const near_cells* seen = nullptr);
 
 // The evaluation of the position on `coded`, which differs from the
-// snapshot's position exactly in `changes`.
-int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame, const eval_snapshot& snap,
-                      const cell_change* changes, int32_t change_count, change_scratch& scratch);
+// snapshot's position exactly in `changes`. Kept apart in WebAssembly from
+// evaluate_leaf, whose one-stone path is the hot one (board/wasm_inline.h).
+LANTHOR_WASM_APART int32_t evaluate_from(const uint8_t* coded, const eval_frame& frame,
+                                         const eval_snapshot& snap, const cell_change* changes,
+                                         int32_t change_count, change_scratch& scratch);
 
 // Moves `snap` to the position on `coded`, which differs from the
 // snapshot's position exactly in `changes`.

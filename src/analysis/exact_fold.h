@@ -28,6 +28,7 @@
 #include "analysis/change_walk.h"
 #include "analysis/eval_frame.h"
 #include "analysis/eval_snapshot.h"
+#include "board/wasm_inline.h"
 
 namespace lanthor {
 
@@ -40,8 +41,10 @@ void finish_snapshot(const eval_frame& frame, eval_snapshot& snap);
 // steps of `stops` only: their cells increasing, each with `own` and
 // `value` (the point score of an own stone, else the integer step) as on
 // that position. Every other window cell steps as on the snapshot's.
-int32_t fold_from(const eval_frame& frame, const eval_snapshot& snap, const touched_cell* stops,
-                  int32_t stop_count);
+// Inlined in WebAssembly into the leaves that end with it, which spares a
+// frame and the reload of its arguments a leaf (board/wasm_inline.h).
+LANTHOR_WASM_INLINE int32_t fold_from(const eval_frame& frame, const eval_snapshot& snap,
+                                      const touched_cell* stops, int32_t stop_count);
 
 // Narrows [low, high] to the shifts d for which the own-stone step from the
 // running total `before` with the point score `score` gives its own result

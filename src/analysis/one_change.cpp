@@ -129,7 +129,9 @@ struct line_walk {
     // table, undecided where it needs a scan (rarely: the step along the
     // line is worked out only then).
     // The fold reads no stop's readings, so the stops leave them out.
-    void rescore(int32_t cell, int32_t direction, line_byte line) {
+    // Inlined in WebAssembly too: about six lines a leaf come here, and a
+    // call for each saved and reloaded the walk's values around it.
+    LANTHOR_WASM_INLINE void rescore(int32_t cell, int32_t direction, line_byte line) {
         const uint8_t code = coded[cell];
         const bool own = code == player;
         const line_pack pack = packs[cell];

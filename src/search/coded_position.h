@@ -405,8 +405,9 @@ private:
     // The first candidate after `stone`, the first candidate just placed. The
     // two cells right of it are in its block: the first of them that is empty
     // comes before any other candidate. They need no clipping: the wall is
-    // never empty and at least candidate_reach wide.
-    int32_t first_after(int32_t stone, int32_t last) {
+    // never empty and at least candidate_reach wide. Inlined in WebAssembly
+    // too, where most calls would end at one of those two cells.
+    LANTHOR_WASM_INLINE int32_t first_after(int32_t stone, int32_t last) {
         for (int32_t c = stone + 1; c <= stone + candidate_reach; ++c) {
             if (memory_.coded[c] == code_empty) {
                 return c;
@@ -416,7 +417,9 @@ private:
         return scan_from(stone + 1, last);
     }
     void find_root_candidates(const stone_box& stones);
-    int32_t evaluate_from_snapshots(change_list& changes);
+    // Kept apart from the search's loops in WebAssembly, which take it for
+    // about one leaf in ten (board/wasm_inline.h).
+    LANTHOR_WASM_APART int32_t evaluate_from_snapshots(change_list& changes);
     bool follow_previous_leaf();
     bool leaves_come_back_to(const stone_set& shared) const;
 
