@@ -562,9 +562,8 @@ private:
         }
         const uint64_t walls = wall_fields(origin);
         if (side != side_was) {
-            // States 1 and 2 differ in their two bits, 0 and 3 do not; the
-            // wall keeps its own.
-            const uint64_t traded = view ^ ((view ^ view >> 1) & cell_low_bits) * 3;
+            // The wall keeps its own.
+            const uint64_t traded = with_sides_traded(view);
             view = (traded & ~walls) | (wall_states & walls);
         }
         line_pack pack = 0;
@@ -582,22 +581,6 @@ private:
         if (some_half_nearly_full(view & ~walls)) {
             walk_runs_from_change(origin, view, steps);
         }
-    }
-
-    static constexpr uint64_t cell_low_bits = 0x5555555555555555U;
-
-    // Whether some half of four line views (four cells, two bits a cell)
-    // holds three or more cells that are not empty, as every half a run
-    // reads through does: all eight halves counted at once.
-    static bool some_half_nearly_full(uint64_t view) {
-        constexpr uint64_t pair_fields = 0x3333333333333333U;
-        constexpr uint64_t byte_fields = 0x0f0f0f0f0f0f0f0fU;
-        constexpr uint64_t three_up = 0x0505050505050505U; // 3 + 5 sets bit 3 of a byte
-        constexpr uint64_t bit_three = 0x0808080808080808U;
-        const uint64_t filled = (view | view >> 1) & cell_low_bits;
-        const uint64_t pairs = (filled & pair_fields) + ((filled >> 2) & pair_fields);
-        const uint64_t halves = (pairs & byte_fields) + ((pairs >> 4) & byte_fields);
-        return ((halves + three_up) & bit_three) != 0;
     }
 
     // The runs past four from a changed cell whose four views (of the board

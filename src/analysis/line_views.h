@@ -33,6 +33,30 @@ constexpr uint32_t view_along(uint64_t views, int32_t d) {
     return static_cast<uint16_t>(views >> (view_bits * d));
 }
 
+// The low bit of every cell's field of four views.
+inline constexpr uint64_t view_cell_low_bits = 0x5555555555555555U;
+
+// Views with the two players' stones trading states (states 1 and 2 differ
+// in their two bits, 0 and 3 do not, so turning both bits of each cell
+// whose bits differ trades the first two).
+constexpr uint64_t with_sides_traded(uint64_t views) {
+    return views ^ ((views ^ views >> 1) & view_cell_low_bits) * 3;
+}
+
+// Whether some half of the four views holds three or more cells that are
+// not empty, as every half a run past four reads through does: all eight
+// halves counted at once.
+constexpr bool some_half_nearly_full(uint64_t views) {
+    constexpr uint64_t pair_fields = 0x3333333333333333U;
+    constexpr uint64_t nibble_fields = 0x0f0f0f0f0f0f0f0fU;
+    constexpr uint64_t three_up = 0x0505050505050505U; // 3 + 5 sets bit 3 of a half
+    constexpr uint64_t bit_three = 0x0808080808080808U;
+    const uint64_t filled = (views | views >> 1) & view_cell_low_bits;
+    const uint64_t pairs = (filled & pair_fields) + ((filled >> 2) & pair_fields);
+    const uint64_t halves = (pairs & nibble_fields) + ((pairs >> 4) & nibble_fields);
+    return ((halves + three_up) & bit_three) != 0;
+}
+
 // Writes views[c] for every cell c of `box` (board cells, within the board):
 // the four line views of c for its side for `player` (code_first or
 // code_second: the player's own stones read as the player, empty cells and

@@ -203,21 +203,6 @@ bool lines_on_board(const uint8_t* coded, int32_t cell, std::ptrdiff_t row) {
     return (corners & code_wall) == 0;
 }
 
-// Whether some half of the four line views `views` holds three or more
-// cells that are not empty, which a half that may run on (see may_run_on)
-// does: all eight halves counted at once, two bits a cell.
-bool some_half_nearly_full(uint64_t views) {
-    constexpr uint64_t cell_low_bits = 0x5555555555555555U;
-    constexpr uint64_t pair_fields = 0x3333333333333333U;
-    constexpr uint64_t nibble_fields = 0x0f0f0f0f0f0f0f0fU;
-    constexpr uint64_t three_up = 0x0505050505050505U; // 3 + 5 sets bit 3 of a half
-    constexpr uint64_t bit_three = 0x0808080808080808U;
-    const uint64_t filled = (views | views >> 1) & cell_low_bits;
-    const uint64_t pairs = (filled & pair_fields) + ((filled >> 2) & pair_fields);
-    const uint64_t halves = (pairs & nibble_fields) + ((pairs >> 4) & nibble_fields);
-    return ((halves + three_up) & bit_three) != 0;
-}
-
 // The halves of the change's lines along which cells more than four steps
 // from it may read it: bit 2 d for the way ahead along direction d, bit
 // 2 d + 1 for the way behind. `views` are the change's own views, taken on
@@ -253,11 +238,7 @@ uint32_t halves_running_on(const uint8_t* coded, uint64_t views, int32_t cell,
 uint64_t turned_views(const uint8_t* coded, int32_t cell, const coded_layout& layout,
                       uint64_t views) {
     if (lines_on_board(coded, cell, layout.stride)) {
-        // States 1 and 2 differ in their two bits, 0 and 3 do not: turning
-        // both bits of every cell whose bits differ trades the first two.
-        constexpr uint64_t cell_low_bits = 0x5555555555555555U;
-        const uint64_t differ = (views ^ views >> 1) & cell_low_bits;
-        return views ^ differ * 3;
+        return with_sides_traded(views);
     }
     const line_room room = room_around(cell, layout);
     uint64_t turned = 0;
