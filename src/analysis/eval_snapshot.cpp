@@ -130,13 +130,13 @@ bool keeps_every_cell(const eval_frame& frame, const eval_snapshot& snap) {
 uint32_t add_up(const int32_t* steps, int32_t count, uint32_t run, uint32_t* sums) {
     int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        const uint32_t a = run + static_cast<uint32_t>(steps[i]);
-        const uint32_t b = a + static_cast<uint32_t>(steps[i + 1]);
-        const uint32_t c = b + static_cast<uint32_t>(steps[i + 2]);
-        run = c + static_cast<uint32_t>(steps[i + 3]);
-        sums[i] = a;
-        sums[i + 1] = b;
-        sums[i + 2] = c;
+        run += static_cast<uint32_t>(steps[i]);
+        sums[i] = run;
+        run += static_cast<uint32_t>(steps[i + 1]);
+        sums[i + 1] = run;
+        run += static_cast<uint32_t>(steps[i + 2]);
+        sums[i + 2] = run;
+        run += static_cast<uint32_t>(steps[i + 3]);
         sums[i + 3] = run;
     }
     for (; i < count; ++i) {
@@ -513,48 +513,61 @@ template <bool from_views>
     }
 }
 
-// Columns x0 to x1 of row y of a whole-board window, every cell a quiet one
-// (empty, with no stone in its 5 x 5 block): a straight loop the compiler
-// makes wide.
-void take_quiet_run(const coded_layout& layout, snapshot_writer& w, int32_t y, int32_t x0,
-                    int32_t x1) {
-    const int32_t cell0 = layout.at(0, y);
-    line_pack* packs = w.packs + cell0;
-    int32_t* scores = w.scores + cell0;
-    int32_t* steps = w.steps + y * layout.size;
-    const int32_t* bonus = w.bonus + cell0;
-    for (int32_t x = x0; x <= x1; ++x) {
+// `count` quiet cells (empty, with no stone in their 5 x 5 block): a
+// straight loop the compiler makes wide. The frame's bonus is no array of
+// the snapshot's, and said so the loop tests fewer overlaps at each of its
+// starts, which on a box's short rows costs more than the cells. (Said of
+// every array, the stores would become library calls.)
+void take_quiet_cells(line_pack* packs, int32_t* scores, int32_t* steps,
+                      const int32_t* __restrict bonus, int32_t count) {
+    for (int32_t x = 0; x < count; ++x) {
         packs[x] = 0;
         scores[x] = bonus[x];
         steps[x] = quiet_step(bonus[x]);
     }
 }
 
-// Columns x0 to x1 of row y of a whole-board window; the cells near a stone
-// lie in `near_box`, and outside it the row is quiet.
-template <bool from_views>
-void take_row(const uint8_t* coded, const uint8_t* near, const coded_layout& layout,
-              snapshot_writer& w, int32_t y, int32_t x0, int32_t x1, const view_box& near_box) {
-    if (y < near_box.y0 || y > near_box.y1) {
-        take_quiet_run(layout, w, y, x0, x1);
-        return;
-    }
-    const int32_t from = std::max(x0, near_box.x0);
-    const int32_t to = std::min(x1, near_box.x1);
-    take_quiet_run(layout, w, y, x0, from - 1);
-    const int32_t cell0 = layout.at(0, y);
-    const int32_t place0 = y * layout.size;
-    for (int32_t x = from; x <= to; ++x) {
-        const int32_t cell = cell0 + x;
-        if (near[cell] != 0) {
-            take_near_cell<from_views>(coded, layout, w, place0 + x, cell);
+// Columns x0 to x1 of row y of a whole-board window, every cell a quiet one.
+void take_quiet_run(const coded_layout& layout, snapshot_writer& w, int32_t y, int32_t x0,
+                    int32_t x1) {
+    const int32_t cell = layout.at(x0, y);
+    take_quiet_cells(w.packs + cell, w.scores + cell, w.steps + y * layout.size + x0,
+                     w.bonus + cell, x1 - x0 + 1);
+}
+
+// The quiet cells of rows r.y0 to r.y1, columns r.x0 to r.x1 of a
+// whole-board window: all of them but those of `near_box`.
+void take_quiet_box(const coded_layout& layout, snapshot_writer& w, const view_box& r,
+                    const view_box& near_box) {
+    for (int32_t y = r.y0; y <= r.y1; ++y) {
+        if (y < near_box.y0 || y > near_box.y1) {
+            take_quiet_run(layout, w, y, r.x0, r.x1);
         } else {
-            w.packs[cell] = 0;
-            w.scores[cell] = w.bonus[cell];
-            w.steps[place0 + x] = quiet_step(w.bonus[cell]);
+            take_quiet_run(layout, w, y, r.x0, near_box.x0 - 1);
+            take_quiet_run(layout, w, y, near_box.x1 + 1, r.x1);
         }
     }
-    take_quiet_run(layout, w, y, to + 1, x1);
+}
+
+// The cells of `near_box` (board cells): those near a stone scored, the
+// others quiet. Row by row in index order, so the own stones come in order.
+template <bool from_views>
+void take_near_box(const uint8_t* coded, const uint8_t* near, const coded_layout& layout,
+                   snapshot_writer& w, const view_box& near_box) {
+    for (int32_t y = near_box.y0; y <= near_box.y1; ++y) {
+        const int32_t cell0 = layout.at(0, y);
+        const int32_t place0 = y * layout.size;
+        for (int32_t x = near_box.x0; x <= near_box.x1; ++x) {
+            const int32_t cell = cell0 + x;
+            if (near[cell] != 0) {
+                take_near_cell<from_views>(coded, layout, w, place0 + x, cell);
+            } else {
+                w.packs[cell] = 0;
+                w.scores[cell] = w.bonus[cell];
+                w.steps[place0 + x] = quiet_step(w.bonus[cell]);
+            }
+        }
+    }
 }
 
 view_box clipped(const view_box& b, int32_t size) {
@@ -620,12 +633,13 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
     const bool from_views = snap.viewed.x0 <= snap.viewed.x1;
     const coded_layout layout = frame.layout;
     snapshot_writer w(frame, snap);
-    for (int32_t y = r.y0; y <= r.y1; ++y) {
-        if (from_views) {
-            take_row<true>(coded, near, layout, w, y, r.x0, r.x1, seen.box);
-        } else {
-            take_row<false>(coded, near, layout, w, y, r.x0, r.x1, seen.box);
-        }
+    // The cells near a stone lie in seen.box, and that in the reached box;
+    // the rest of the reached box is quiet.
+    take_quiet_box(layout, w, r, seen.box);
+    if (from_views) {
+        take_near_box<true>(coded, near, layout, w, seen.box);
+    } else {
+        take_near_box<false>(coded, near, layout, w, seen.box);
     }
     snap.own_count = w.own_count;
     if (keeps_every_cell(frame, snap)) {

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -357,12 +358,18 @@ TEST(LineReadings, TableMatchesTheScanForEveryView) {
 // The coded board of a host board: every cell's code, the wall around it,
 // and (above small_board) the tight box of its stones and their number. The
 // boards' few stones lie anywhere, at the ends of rows and of the blocks the
-// host's board is read in among them, and some boards are crowded.
+// host's board is read in among them, and some boards are crowded. The
+// host's cells start at every offset from the alignment its blocks are
+// read at.
 TEST(CodedBoard, HoldsEveryCellTheWallAndTheStonesBox) {
     for (int n = 0; n < 400; ++n) {
         std::mt19937 rng(static_cast<uint32_t>(n) * 17u + 5u);
         const int32_t size = n % 100 == 99 ? 1024 : 1 + static_cast<int32_t>(rng() % 140);
-        std::vector<int32_t> board(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+        const auto cells = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
+        constexpr std::size_t offsets = lanthor::host_block_align / sizeof(int32_t);
+        std::vector<int32_t> storage(cells + offsets - 1);
+        const std::span<int32_t> board(storage.data() + static_cast<std::size_t>(n) % offsets,
+                                       cells);
         const int32_t stones = n % 5 == 0 ? size * size / 3 : static_cast<int32_t>(rng() % 4);
         for (int32_t k = 0; k < stones; ++k) {
             const int32_t i = static_cast<int32_t>(rng() % board.size());
