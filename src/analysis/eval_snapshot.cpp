@@ -96,15 +96,58 @@ quiet_row quiet_row_of(int32_t size, int32_t y) {
     return {h, row, row < least ? -1 : square_root_down(row - least)};
 }
 
-// The steps of columns x0 to x1 of the row.
-uint32_t quiet_steps(const quiet_row& q, int64_t x0, int64_t x1) {
-    const int64_t lo = std::max(x0, q.h - q.reach);
-    const int64_t hi = std::min(x1, q.h + q.reach);
-    if (lo > hi) {
-        return 0;
-    }
-    const int64_t units = (hi - lo + 1) * q.row - squares_between(lo - q.h, hi - q.h);
+// The sum of d^2 for d from 0 to t (negative t as squares_between has it).
+int64_t squares_to(int64_t t) {
+    return t * (t + 1) * (2 * t + 1) / 6;
+}
+
+uint32_t steps_of_units(int64_t units) {
     return static_cast<uint32_t>(-int64_t{empty_threat_weight} * centre_bonus_weight * units);
+}
+
+// The quiet steps of a row on either side of the columns x0 to x1 of a box.
+// The threatened stretch h - reach to h + reach lies within the board
+// (reach < h, and h + reach <= size - 1), so the left side's part of it
+// starts at h - reach and the right side's ends at h + reach: with d_l and
+// d_r the box's first and last column less h, the sides' squares are
+// squares_to(min(d_l - 1, reach)) + squares_to(reach) and squares_to(reach)
+// - squares_to(max(d_r, -reach - 1)), whose inner terms are the same for
+// every row unless the stretch ends short of the box, where they are
+// squares_to(reach) and squares_to(-reach - 1) = -squares_to(reach).
+struct box_columns {
+    int64_t left;          // d_l - 1
+    int64_t right;         // d_r
+    int64_t left_squares;  // squares_to(d_l - 1)
+    int64_t right_squares; // squares_to(d_r)
+};
+
+box_columns box_columns_of(int32_t size, int32_t x0, int32_t x1) {
+    const int64_t h = size / 2;
+    return {x0 - 1 - h, x1 - h, squares_to(x0 - 1 - h), squares_to(x1 - h)};
+}
+
+struct quiet_sides {
+    uint32_t left;
+    uint32_t right;
+};
+
+quiet_sides quiet_sides_of(const quiet_row& q, const box_columns& b) {
+    if (q.reach < 0) {
+        return {0, 0};
+    }
+    const int64_t outer = squares_to(q.reach);
+    quiet_sides sides{0, 0};
+    if (b.left >= -q.reach) {
+        const bool past = b.left > q.reach;
+        const int64_t count = (past ? q.reach : b.left) + q.reach + 1;
+        sides.left = steps_of_units(count * q.row - (past ? outer : b.left_squares) - outer);
+    }
+    if (b.right < q.reach) {
+        const bool short_of = b.right < -q.reach - 1;
+        const int64_t count = q.reach - (short_of ? -q.reach - 1 : b.right);
+        sides.right = steps_of_units(count * q.row - outer + (short_of ? -outer : b.right_squares));
+    }
+    return sides;
 }
 
 // The steps of the whole of row y.
@@ -151,7 +194,6 @@ uint32_t add_up(const int32_t* steps, int32_t count, uint32_t run, uint32_t* sum
 void sum_reached(const eval_frame& frame, eval_snapshot& snap) {
     const view_box& r = snap.reached;
     const int32_t size = frame.layout.size;
-    const int32_t edge = size - 1;
     uint32_t run = 0;
     snap.sums[0] = 0;
     if (r.x0 > r.x1) {
@@ -164,14 +206,15 @@ void sum_reached(const eval_frame& frame, eval_snapshot& snap) {
     for (int32_t y = 0; y < r.y0; ++y) {
         run += quiet_row_steps(size, y);
     }
+    const box_columns columns = box_columns_of(size, r.x0, r.x1);
     for (int32_t y = r.y0; y <= r.y1; ++y) {
         // The quiet cells either side of the box's, from one row reading.
-        const quiet_row q = quiet_row_of(size, y);
-        run += quiet_steps(q, 0, r.x0 - 1);
+        const quiet_sides sides = quiet_sides_of(quiet_row_of(size, y), columns);
+        run += sides.left;
         const int32_t k = y * size + r.x0;
         snap.sums[k] = run;
         run = add_up(snap.steps + k, r.x1 - r.x0 + 1, run, snap.sums + k + 1);
-        run += quiet_steps(q, r.x1 + 1, edge);
+        run += sides.right;
     }
     for (int32_t y = r.y1 + 1; y < size; ++y) {
         run += quiet_row_steps(size, y);
