@@ -64,6 +64,19 @@ void fill_every_cell(const coded_layout& layout, const frame_arrays& arrays) {
     }
 }
 
+// A row of a box, `count` cells: places from `first_place` on, and the
+// bonuses of the box's first row, `top`, shifted. The bonuses of two rows
+// never overlap, nor the places the bonuses: said so, the loop that the
+// compiler makes wide tests for neither at each start, which on a box's
+// short rows costs about as much as the cells.
+void fill_box_row(int32_t* place, int32_t* __restrict bonus, const int32_t* __restrict top,
+                  int32_t first_place, uint32_t shift, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        place[i] = first_place + i;
+        bonus[i] = static_cast<int32_t>(static_cast<uint32_t>(top[i]) + shift);
+    }
+}
+
 // The whole board, over the cells of `box` (within the board): place
 // x + y size, every row in one straight loop that the compiler turns into
 // wide stores. Of the window's cells only the first and the last are
@@ -87,27 +100,19 @@ void fill_box(const coded_layout& layout, const view_box& box, const frame_array
     if (x0 > x1) {
         return;
     }
-    const int32_t* top = arrays.bonus + layout.at(0, y0);
-    for (int32_t r = y0; r <= y1; ++r) {
-        const int32_t start = layout.at(0, r);
-        const int32_t n = r * size;
-        int32_t* place = arrays.window_place + start;
-        int32_t* bonus = arrays.bonus + start;
-        if (r == y0) {
-            const int32_t row_part = row_bonus(h, r);
-            for (int32_t col = x0; col <= x1; ++col) {
-                place[col] = n + col;
-                bonus[col] = bonus_at(row_part, h, col);
-            }
-        } else {
-            // Row r is the box's first row shifted by what their row parts
-            // differ in.
-            const auto shift = static_cast<uint32_t>(wrap_sub(row_bonus(h, r), row_bonus(h, y0)));
-            for (int32_t col = x0; col <= x1; ++col) {
-                place[col] = n + col;
-                bonus[col] = static_cast<int32_t>(static_cast<uint32_t>(top[col]) + shift);
-            }
-        }
+    const int32_t top = layout.at(x0, y0);
+    const int32_t row_part = row_bonus(h, y0);
+    for (int32_t col = x0; col <= x1; ++col) {
+        arrays.window_place[top + col - x0] = y0 * size + col;
+        arrays.bonus[top + col - x0] = bonus_at(row_part, h, col);
+    }
+    // Every later row is the box's first row shifted by what their row
+    // parts differ in.
+    for (int32_t r = y0 + 1; r <= y1; ++r) {
+        const int32_t start = layout.at(x0, r);
+        fill_box_row(arrays.window_place + start, arrays.bonus + start, arrays.bonus + top,
+                     r * size + x0, static_cast<uint32_t>(wrap_sub(row_bonus(h, r), row_part)),
+                     x1 - x0 + 1);
     }
 }
 

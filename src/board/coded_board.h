@@ -354,10 +354,20 @@ inline bool host_run_is_empty(const int32_t* cells) {
     return any == 0;
 }
 
+// Within a run, four cells at a time: a short run's cells one by one cost
+// more than the run.
+inline constexpr int32_t host_quad = 4;
+inline bool host_quad_is_empty(const int32_t* cells) {
+    return (cells[0] | cells[1] | cells[2] | cells[3]) == 0;
+}
+
 // The first non-empty cell of row[x, end), or end where there is none.
 inline int32_t first_host_stone(const int32_t* row, int32_t x, int32_t end) {
     while (x + host_run <= end && host_run_is_empty(row + x)) {
         x += host_run;
+    }
+    while (x + host_quad <= end && host_quad_is_empty(row + x)) {
+        x += host_quad;
     }
     while (x < end && row[x] == 0) {
         ++x;
@@ -369,6 +379,9 @@ inline int32_t first_host_stone(const int32_t* row, int32_t x, int32_t end) {
 inline int32_t last_host_stone(const int32_t* row, int32_t begin, int32_t end) {
     while (end - host_run > begin && host_run_is_empty(row + end - host_run)) {
         end -= host_run;
+    }
+    while (end - host_quad > begin && host_quad_is_empty(row + end - host_quad)) {
+        end -= host_quad;
     }
     while (row[end - 1] == 0) {
         --end;
