@@ -497,15 +497,6 @@ near_cells find_near_cells(const uint8_t* coded, const uint8_t* near, const code
     return seen;
 }
 
-// The step of an empty cell with quiet lines, worth its centre bonus to the
-// opponent: integer_step without a branch on the code, for wide loops.
-int32_t quiet_step(int32_t bonus) {
-    return bonus > empty_threat_threshold
-               ? static_cast<int32_t>(0U - static_cast<uint32_t>(empty_threat_weight) *
-                                               static_cast<uint32_t>(bonus))
-               : 0;
-}
-
 // The arrays a snapshot is taken into and what of the frame that needs, in
 // locals: a store to one of the arrays could otherwise be to the snapshot's
 // or the frame's own fields, which would then be read again after each.
@@ -643,7 +634,8 @@ view_box clipped(const view_box& b, int32_t size) {
 } // namespace
 
 void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
-                   eval_snapshot& snap, const view_box& reached, const near_cells* given) {
+                   eval_snapshot& snap, const view_box& reached, const near_cells* given,
+                   bool quiet_taken) {
     const int32_t size = frame.layout.size;
     snap.own_count = 0;
     snap.reached = whole_board(frame) ? clipped(reached, size) : view_box{0, size - 1, 0, size - 1};
@@ -678,7 +670,9 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
     snapshot_writer w(frame, snap);
     // The cells near a stone lie in seen.box, and that in the reached box;
     // the rest of the reached box is quiet.
-    take_quiet_box(layout, w, r, seen.box);
+    if (!quiet_taken) {
+        take_quiet_box(layout, w, r, seen.box);
+    }
     if (from_views) {
         take_near_box<true>(coded, near, layout, w, seen.box);
     } else {

@@ -278,12 +278,19 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
                                  ? view_box{0, -1, 0, -1}
                                  : view_box{stones.x0 - change_reach, stones.x1 + change_reach,
                                             stones.y0 - change_reach, stones.y1 + change_reach};
+    // A large board's box is mostly quiet: its frame's loop writes the
+    // root snapshot's quiet entries as it goes. Over a small board the
+    // cells near a stone are most of the box, and the snapshot writes the
+    // quiet rest around them.
+    const bool large = size > small_board;
+    const quiet_entries quiet = quiet_entries_of(memory_.root_snapshot);
     frame_ = make_eval_frame(layout_, x, y, scope, player,
-                             {memory_.window_cells, memory_.window_place, memory_.bonus}, reached);
+                             {memory_.window_cells, memory_.window_place, memory_.bonus}, reached,
+                             large ? &quiet : nullptr);
     describe_narrow_window(frame_, narrow_);
     clear_change_slots(frame_, memory_.changes);
     take_snapshot(memory_.coded, memory_.near, frame_, memory_.root_snapshot, reached,
-                  size > small_board ? &root_near_ : nullptr);
+                  large ? &root_near_ : nullptr, large);
 #if defined(LANTHOR_SELF_CHECK)
     start_self_check(memory_.coded, layout_, memory_.checks);
 #endif
@@ -335,12 +342,16 @@ void coded_position::find_root_candidates(const stone_box& stones) {
     constexpr int32_t path_reach = max_path * candidate_reach;
     path_box_ = {std::max(stones.x0 - path_reach, 0), std::min(stones.x1 + path_reach, edge),
                  std::max(stones.y0 - path_reach, 0), std::min(stones.y1 + path_reach, edge)};
-    // Counted in a local: a store to the list could be to the member.
+    // Counted in locals: a store to the list could be to the members.
+    const uint8_t* coded = memory_.coded;
+    const uint8_t* near = memory_.near;
+    int32_t* list = memory_.root_candidates;
     int32_t count = 0;
     for (int32_t r = std::max(stones.y0 - candidate_reach, 0); r <= y1; ++r) {
         for (int32_t c = layout_.at(x0, r), end = layout_.at(x1, r); c <= end; ++c) {
-            if (candidate(c)) {
-                memory_.root_candidates[count++] = c;
+            // A candidate: an empty cell near a stone.
+            if (coded[c] == code_empty && near[c] != 0) {
+                list[count++] = c;
             }
         }
     }
