@@ -358,6 +358,11 @@ uint64_t views_of(const uint8_t* coded, int32_t cell, const coded_layout& layout
 // The four line readings of `cell` for `side` from its views.
 line_pack lines_of_views(const uint8_t* coded, int32_t cell, const coded_layout& layout,
                          uint8_t side, uint64_t views) {
+    // A cell near a stone often sees none along its lines (the stones of its
+    // block lie off them), and lines that see nothing read nothing.
+    if (views == 0) {
+        return 0;
+    }
     line_pack pack = 0;
     for (uint32_t d = 0; d < 4; ++d) {
         pack |= line_pack{line_readings[static_cast<uint32_t>(views >> (16 * d)) & 0xffffU]}

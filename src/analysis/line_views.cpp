@@ -74,8 +74,17 @@ void fill_wall(const coded_layout& layout, const view_box& box, uint64_t* views)
     for (int32_t y = box.y0; y <= box.y1; ++y) {
         uint64_t* row = views + layout.at(0, y);
         const uint64_t inner = row_wall(y, last - y);
-        for (int32_t x = box.x0; x <= box.x1; ++x) {
-            row[x] = inner;
+        // Four views a turn: the loop's own count and test are shared by
+        // more stores.
+        int32_t col = box.x0;
+        for (; col + 4 <= box.x1 + 1; col += 4) {
+            row[col] = inner;
+            row[col + 1] = inner;
+            row[col + 2] = inner;
+            row[col + 3] = inner;
+        }
+        for (; col <= box.x1; ++col) {
+            row[col] = inner;
         }
         for (int32_t x = box.x0; x <= left_to; ++x) {
             row[x] |= edges[static_cast<std::size_t>(x)];
