@@ -78,9 +78,10 @@ void fill_box_row(int32_t* place, int32_t* __restrict bonus, const int32_t* __re
 }
 
 // As fill_box_row, with the quiet entries of the row's cells besides: the
-// snapshot's arrays are none of the frame's, nor the one the others.
+// snapshot's arrays are none of the frame's, nor the one the others. (Said
+// of the readings too, their stores of 0 would become a library call.)
 void fill_box_row(int32_t* place, int32_t* __restrict bonus, const int32_t* __restrict top,
-                  int32_t first_place, uint32_t shift, int32_t count, line_pack* __restrict packs,
+                  int32_t first_place, uint32_t shift, int32_t count, line_pack* packs,
                   int32_t* __restrict scores, int32_t* __restrict steps) {
     for (int32_t i = 0; i < count; ++i) {
         const auto b = static_cast<int32_t>(static_cast<uint32_t>(top[i]) + shift);
