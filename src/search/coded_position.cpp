@@ -260,6 +260,17 @@ void copy_fold(const eval_snapshot& from, eval_snapshot& to) {
     to.safe = from.safe;
 }
 
+// Whether the cells near a stone, in `near`, are at most half of the board
+// cells of `reached`.
+bool mostly_quiet(view_box reached, const view_box& near, int32_t size) {
+    reached = {std::max(reached.x0, 0), std::min(reached.x1, size - 1), std::max(reached.y0, 0),
+               std::min(reached.y1, size - 1)};
+    const auto area = [](const view_box& b) {
+        return int64_t{b.x1 - b.x0 + 1} * int64_t{b.y1 - b.y0 + 1};
+    };
+    return 2 * area(near) <= area(reached);
+}
+
 } // namespace
 
 std::size_t coded_position::scratch_bytes(int32_t size) {
@@ -278,19 +289,22 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
                                  ? view_box{0, -1, 0, -1}
                                  : view_box{stones.x0 - change_reach, stones.x1 + change_reach,
                                             stones.y0 - change_reach, stones.y1 + change_reach};
-    // A large board's box is mostly quiet: its frame's loop writes the
-    // root snapshot's quiet entries as it goes. Over a small board the
-    // cells near a stone are most of the box, and the snapshot writes the
-    // quiet rest around them.
+    // Where the box is mostly quiet (a large board's few stones), the
+    // frame's loop writes the root snapshot's quiet entries as it goes.
+    // Where the cells near a stone are most of it (a small board, a crowded
+    // one), they would be written twice: the snapshot writes the quiet rest
+    // around them.
     const bool large = size > small_board;
+    const bool quiet_in_frame =
+        large && !stones.empty() && mostly_quiet(reached, root_near_.box, size);
     const quiet_entries quiet = quiet_entries_of(memory_.root_snapshot);
     frame_ = make_eval_frame(layout_, x, y, scope, player,
                              {memory_.window_cells, memory_.window_place, memory_.bonus}, reached,
-                             large ? &quiet : nullptr);
+                             quiet_in_frame ? &quiet : nullptr);
     describe_narrow_window(frame_, narrow_);
     clear_change_slots(frame_, memory_.changes);
     take_snapshot(memory_.coded, memory_.near, frame_, memory_.root_snapshot, reached,
-                  large ? &root_near_ : nullptr, large);
+                  large ? &root_near_ : nullptr, quiet_in_frame);
 #if defined(LANTHOR_SELF_CHECK)
     start_self_check(memory_.coded, layout_, memory_.checks);
 #endif
