@@ -636,35 +636,12 @@ view_box clipped(const view_box& b, int32_t size) {
     return true;
 }
 
-} // namespace
-
-void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
-                   eval_snapshot& snap, const view_box& reached, const near_cells* given,
-                   bool quiet_taken) {
-    const int32_t size = frame.layout.size;
-    snap.own_count = 0;
-    snap.reached = whole_board(frame) ? clipped(reached, size) : view_box{0, size - 1, 0, size - 1};
-    snap.viewed = {0, -1, 0, -1};
-    snap.safe = {0, -1, 0, -1};
+// The whole-board part of take_snapshot, up to the fold. Out of line: its
+// loops and a window list's need their registers apart.
+[[gnu::noinline]] void take_whole_board(const uint8_t* coded, const uint8_t* near,
+                                        const eval_frame& frame, eval_snapshot& snap,
+                                        const near_cells* given, bool quiet_taken) {
     const view_box& r = snap.reached;
-    if (!whole_board(frame)) {
-        const coded_layout layout = frame.layout;
-        snapshot_writer w(frame, snap);
-        for (int32_t k = 0; k < frame.window_size; ++k) {
-            const int32_t cell = frame.window_cells[k];
-            if (near[cell] != 0) {
-                take_near_cell<false>(coded, layout, w, k, cell);
-            } else {
-                w.packs[cell] = 0;
-                w.scores[cell] = w.bonus[cell];
-                w.steps[k] = quiet_step(w.bonus[cell]);
-            }
-        }
-        snap.own_count = w.own_count;
-        sum_every_cell(frame, snap);
-        finish_snapshot(frame, snap);
-        return;
-    }
     const near_cells seen =
         given != nullptr ? *given : find_near_cells(coded, near, frame.layout, r);
     if (snap.views != nullptr && seen.box.x0 <= seen.box.x1) {
@@ -689,6 +666,37 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
     } else {
         sum_reached(frame, snap);
     }
+}
+
+} // namespace
+
+void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
+                   eval_snapshot& snap, const view_box& reached, const near_cells* given,
+                   bool quiet_taken) {
+    const int32_t size = frame.layout.size;
+    snap.own_count = 0;
+    snap.reached = whole_board(frame) ? clipped(reached, size) : view_box{0, size - 1, 0, size - 1};
+    snap.viewed = {0, -1, 0, -1};
+    snap.safe = {0, -1, 0, -1};
+    if (!whole_board(frame)) {
+        const coded_layout layout = frame.layout;
+        snapshot_writer w(frame, snap);
+        for (int32_t k = 0; k < frame.window_size; ++k) {
+            const int32_t cell = frame.window_cells[k];
+            if (near[cell] != 0) {
+                take_near_cell<false>(coded, layout, w, k, cell);
+            } else {
+                w.packs[cell] = 0;
+                w.scores[cell] = w.bonus[cell];
+                w.steps[k] = quiet_step(w.bonus[cell]);
+            }
+        }
+        snap.own_count = w.own_count;
+        sum_every_cell(frame, snap);
+        finish_snapshot(frame, snap);
+        return;
+    }
+    take_whole_board(coded, near, frame, snap, given, quiet_taken);
     finish_snapshot(frame, snap);
 }
 
