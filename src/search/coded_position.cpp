@@ -191,9 +191,7 @@ constexpr int64_t near_cost_per_stretch_row = 48;
 
 // The near counts of a board by row sums, where its stones crowd their box
 // enough for them to cost less than the stones one by one; whether it took
-// them. (A small board's box is the board and counts as full, so it always
-// takes them: a small board's stones, found a cell at a time, cost more than
-// its few rows.)
+// them. (A small board's box is the board and counts as full.)
 [[gnu::noinline]] bool count_crowded_near(const uint8_t* coded, const coded_layout& layout,
                                           const stone_box& stones, uint8_t* near) {
     const int32_t edge = layout.size - 1;
@@ -350,7 +348,12 @@ void coded_position::find_root_candidates(const stone_box& stones) {
     const int32_t x0 = std::max(stones.x0 - candidate_reach, 0);
     const int32_t x1 = std::min(stones.x1 + candidate_reach, edge);
     const int32_t y1 = std::min(stones.y1 + candidate_reach, edge);
-    if (!count_crowded_near(memory_.coded, layout_, stones, memory_.near)) {
+    // A small board's stones are not counted, and its box is the board: of
+    // one stretch a row, its row sums cost about what finding its stones
+    // does, and less where there are more than a few; of two, they cost
+    // more than a sparse board's stones.
+    const bool uncounted_wide = layout_.size <= small_board && layout_.size > near_stretch;
+    if (uncounted_wide || !count_crowded_near(memory_.coded, layout_, stones, memory_.near)) {
         count_root_stones_near(stones);
     }
     constexpr int32_t path_reach = max_path * candidate_reach;
