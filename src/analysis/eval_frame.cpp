@@ -64,11 +64,42 @@ void fill_every_cell(const coded_layout& layout, const frame_arrays& arrays) {
     }
 }
 
+// A row of a box, `count` cells: places from `first_place` on, and the
+// bonuses of the box's first row, `top`, shifted. The bonuses of two rows
+// never overlap, nor the places the bonuses: said so, the loop that the
+// compiler makes wide tests for neither at each start, which on a box's
+// short rows costs about as much as the cells.
+void fill_box_row(int32_t* place, int32_t* __restrict bonus, const int32_t* __restrict top,
+                  int32_t first_place, uint32_t shift, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        place[i] = first_place + i;
+        bonus[i] = static_cast<int32_t>(static_cast<uint32_t>(top[i]) + shift);
+    }
+}
+
+// As fill_box_row, with the quiet entries of the row's cells besides: the
+// snapshot's arrays are none of the frame's, nor the one the others. (Said
+// of the readings too, their stores of 0 would become a library call.)
+void fill_box_row(int32_t* place, int32_t* __restrict bonus, const int32_t* __restrict top,
+                  int32_t first_place, uint32_t shift, int32_t count, line_pack* packs,
+                  int32_t* __restrict scores, int32_t* __restrict steps) {
+    for (int32_t i = 0; i < count; ++i) {
+        const auto b = static_cast<int32_t>(static_cast<uint32_t>(top[i]) + shift);
+        place[i] = first_place + i;
+        bonus[i] = b;
+        packs[i] = 0;
+        scores[i] = b;
+        steps[i] = quiet_step(b);
+    }
+}
+
 // The whole board, over the cells of `box` (within the board): place
 // x + y size, every row in one straight loop that the compiler turns into
 // wide stores. Of the window's cells only the first and the last are
-// written, for those who take the board's span from them.
-void fill_box(const coded_layout& layout, const view_box& box, const frame_arrays& arrays) {
+// written, for those who take the board's span from them. With `quiet`,
+// the quiet entries of every cell of the box too.
+void fill_box(const coded_layout& layout, const view_box& box, const frame_arrays& arrays,
+              const quiet_entries* quiet) {
     const int32_t size = layout.size;
     const int32_t h = size / 2;
 #if defined(LANTHOR_SELF_CHECK)
@@ -87,26 +118,35 @@ void fill_box(const coded_layout& layout, const view_box& box, const frame_array
     if (x0 > x1) {
         return;
     }
-    const int32_t* top = arrays.bonus + layout.at(0, y0);
-    for (int32_t r = y0; r <= y1; ++r) {
-        const int32_t start = layout.at(0, r);
-        const int32_t n = r * size;
-        int32_t* place = arrays.window_place + start;
-        int32_t* bonus = arrays.bonus + start;
-        if (r == y0) {
-            const int32_t row_part = row_bonus(h, r);
-            for (int32_t col = x0; col <= x1; ++col) {
-                place[col] = n + col;
-                bonus[col] = bonus_at(row_part, h, col);
-            }
+    const int32_t top = layout.at(x0, y0);
+    const int32_t row_part = row_bonus(h, y0);
+    for (int32_t col = x0; col <= x1; ++col) {
+        arrays.window_place[top + col - x0] = y0 * size + col;
+        arrays.bonus[top + col - x0] = bonus_at(row_part, h, col);
+    }
+    const int32_t width = x1 - x0 + 1;
+    if (quiet != nullptr) {
+        const int32_t place = y0 * size + x0;
+        for (int32_t i = 0; i < width; ++i) {
+            const int32_t b = arrays.bonus[top + i];
+            quiet->packs[top + i] = 0;
+            quiet->scores[top + i] = b;
+            quiet->steps[place + i] = quiet_step(b);
+        }
+    }
+    // Every later row is the box's first row shifted by what their row
+    // parts differ in.
+    for (int32_t r = y0 + 1; r <= y1; ++r) {
+        const int32_t start = layout.at(x0, r);
+        const int32_t place = r * size + x0;
+        const auto shift = static_cast<uint32_t>(wrap_sub(row_bonus(h, r), row_part));
+        if (quiet != nullptr) {
+            fill_box_row(arrays.window_place + start, arrays.bonus + start, arrays.bonus + top,
+                         place, shift, width, quiet->packs + start, quiet->scores + start,
+                         quiet->steps + place);
         } else {
-            // Row r is the box's first row shifted by what their row parts
-            // differ in.
-            const auto shift = static_cast<uint32_t>(wrap_sub(row_bonus(h, r), row_bonus(h, y0)));
-            for (int32_t col = x0; col <= x1; ++col) {
-                place[col] = n + col;
-                bonus[col] = static_cast<int32_t>(static_cast<uint32_t>(top[col]) + shift);
-            }
+            fill_box_row(arrays.window_place + start, arrays.bonus + start, arrays.bonus + top,
+                         place, shift, width);
         }
     }
 }
@@ -183,7 +223,8 @@ eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int
 }
 
 eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int32_t scope,
-                           int32_t player, const frame_arrays& arrays, const view_box& kept) {
+                           int32_t player, const frame_arrays& arrays, const view_box& kept,
+                           const quiet_entries* quiet) {
     const int32_t edge = layout.size - 1;
     if (layout.size <= max_window_lines) {
         // A board of no more lines than a narrow block is read as a list of
@@ -202,7 +243,7 @@ eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int
         const int32_t n = fill_narrow(layout, x, y, arrays, &box);
         return frame_of(layout, player, arrays, n, box);
     }
-    fill_box(layout, box, arrays);
+    fill_box(layout, box, arrays, quiet);
     return frame_of(layout, player, arrays, layout.size * layout.size, box);
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "analysis/line_pack.h"
 #include "board/coded_board.h"
 #include "board/constants.h"
 
@@ -71,14 +72,40 @@ struct frame_arrays {
 eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int32_t scope,
                            int32_t player, const frame_arrays& arrays);
 
+// The step of an empty cell with quiet lines (no stone in its 5 x 5 block),
+// worth its centre bonus to the opponent: minus twice the bonus where that
+// passes the threshold (integer_step without a branch on the code, for wide
+// loops).
+inline int32_t quiet_step(int32_t bonus) {
+    return bonus > empty_threat_threshold
+               ? static_cast<int32_t>(0U - static_cast<uint32_t>(empty_threat_weight) *
+                                               static_cast<uint32_t>(bonus))
+               : 0;
+}
+
+// A snapshot's entries for its quiet cells (see eval_snapshot.h): no
+// readings, the bonus as the score, quiet_step of it as the step. The
+// root's snapshot is taken over the box its frame is made for, so the
+// frame's loop over the box writes them as it works out each bonus, where
+// a loop of the snapshot's own would read every bonus again.
+struct quiet_entries {
+    line_pack* packs; // by coded cell
+    int32_t* scores;  // by coded cell
+    int32_t* steps;   // by window place
+};
+
 // As above, but written only over the board cells of `kept`: the caller
 // reads the frame at no other cell. (A leaf reads it at the cells its
 // changes reach, as a snapshot keeps them; see take_snapshot.) A narrow
 // window gives its own cells their places and -1 to the rest of the cells
 // of `kept` and of the wall_width columns either side of it (the wall, at
 // the board's edge); the whole of a board of at most max_window_lines lines (read
-// as a list of cells like a narrow window) is written in full.
+// as a list of cells like a narrow window) is written in full. Where
+// `quiet` is given and the frame is the whole board's over `kept` (a scope
+// past narrow_scope_limit, a board of more lines), every cell of `kept`
+// gets its quiet entries there too, the cells near a stone included.
 eval_frame make_eval_frame(const coded_layout& layout, int32_t x, int32_t y, int32_t scope,
-                           int32_t player, const frame_arrays& arrays, const view_box& kept);
+                           int32_t player, const frame_arrays& arrays, const view_box& kept,
+                           const quiet_entries* quiet = nullptr);
 
 } // namespace lanthor

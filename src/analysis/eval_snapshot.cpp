@@ -97,15 +97,58 @@ quiet_row quiet_row_of(int32_t size, int32_t y) {
     return {h, row, row < least ? -1 : square_root_down(row - least)};
 }
 
-// The steps of columns x0 to x1 of the row.
-uint32_t quiet_steps(const quiet_row& q, int64_t x0, int64_t x1) {
-    const int64_t lo = std::max(x0, q.h - q.reach);
-    const int64_t hi = std::min(x1, q.h + q.reach);
-    if (lo > hi) {
-        return 0;
-    }
-    const int64_t units = (hi - lo + 1) * q.row - squares_between(lo - q.h, hi - q.h);
+// The sum of d^2 for d from 0 to t (negative t as squares_between has it).
+int64_t squares_to(int64_t t) {
+    return t * (t + 1) * (2 * t + 1) / 6;
+}
+
+uint32_t steps_of_units(int64_t units) {
     return static_cast<uint32_t>(-int64_t{empty_threat_weight} * centre_bonus_weight * units);
+}
+
+// The quiet steps of a row on either side of the columns x0 to x1 of a box.
+// The threatened stretch h - reach to h + reach lies within the board
+// (reach < h, and h + reach <= size - 1), so the left side's part of it
+// starts at h - reach and the right side's ends at h + reach: with d_l and
+// d_r the box's first and last column less h, the sides' squares are
+// squares_to(min(d_l - 1, reach)) + squares_to(reach) and squares_to(reach)
+// - squares_to(max(d_r, -reach - 1)), whose inner terms are the same for
+// every row unless the stretch ends short of the box, where they are
+// squares_to(reach) and squares_to(-reach - 1) = -squares_to(reach).
+struct box_columns {
+    int64_t left;          // d_l - 1
+    int64_t right;         // d_r
+    int64_t left_squares;  // squares_to(d_l - 1)
+    int64_t right_squares; // squares_to(d_r)
+};
+
+box_columns box_columns_of(int32_t size, int32_t x0, int32_t x1) {
+    const int64_t h = size / 2;
+    return {x0 - 1 - h, x1 - h, squares_to(x0 - 1 - h), squares_to(x1 - h)};
+}
+
+struct quiet_sides {
+    uint32_t left;
+    uint32_t right;
+};
+
+quiet_sides quiet_sides_of(const quiet_row& q, const box_columns& b) {
+    if (q.reach < 0) {
+        return {0, 0};
+    }
+    const int64_t outer = squares_to(q.reach);
+    quiet_sides sides{0, 0};
+    if (b.left >= -q.reach) {
+        const bool past = b.left > q.reach;
+        const int64_t count = (past ? q.reach : b.left) + q.reach + 1;
+        sides.left = steps_of_units(count * q.row - (past ? outer : b.left_squares) - outer);
+    }
+    if (b.right < q.reach) {
+        const bool short_of = b.right < -q.reach - 1;
+        const int64_t count = q.reach - (short_of ? -q.reach - 1 : b.right);
+        sides.right = steps_of_units(count * q.row - outer + (short_of ? -outer : b.right_squares));
+    }
+    return sides;
 }
 
 // The steps of the whole of row y.
@@ -131,13 +174,13 @@ bool keeps_every_cell(const eval_frame& frame, const eval_snapshot& snap) {
 uint32_t add_up(const int32_t* steps, int32_t count, uint32_t run, uint32_t* sums) {
     int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        const uint32_t a = run + static_cast<uint32_t>(steps[i]);
-        const uint32_t b = a + static_cast<uint32_t>(steps[i + 1]);
-        const uint32_t c = b + static_cast<uint32_t>(steps[i + 2]);
-        run = c + static_cast<uint32_t>(steps[i + 3]);
-        sums[i] = a;
-        sums[i + 1] = b;
-        sums[i + 2] = c;
+        run += static_cast<uint32_t>(steps[i]);
+        sums[i] = run;
+        run += static_cast<uint32_t>(steps[i + 1]);
+        sums[i + 1] = run;
+        run += static_cast<uint32_t>(steps[i + 2]);
+        sums[i + 2] = run;
+        run += static_cast<uint32_t>(steps[i + 3]);
         sums[i + 3] = run;
     }
     for (; i < count; ++i) {
@@ -152,7 +195,6 @@ uint32_t add_up(const int32_t* steps, int32_t count, uint32_t run, uint32_t* sum
 void sum_reached(const eval_frame& frame, eval_snapshot& snap) {
     const view_box& r = snap.reached;
     const int32_t size = frame.layout.size;
-    const int32_t edge = size - 1;
     uint32_t run = 0;
     snap.sums[0] = 0;
     if (r.x0 > r.x1) {
@@ -165,14 +207,15 @@ void sum_reached(const eval_frame& frame, eval_snapshot& snap) {
     for (int32_t y = 0; y < r.y0; ++y) {
         run += quiet_row_steps(size, y);
     }
+    const box_columns columns = box_columns_of(size, r.x0, r.x1);
     for (int32_t y = r.y0; y <= r.y1; ++y) {
         // The quiet cells either side of the box's, from one row reading.
-        const quiet_row q = quiet_row_of(size, y);
-        run += quiet_steps(q, 0, r.x0 - 1);
+        const quiet_sides sides = quiet_sides_of(quiet_row_of(size, y), columns);
+        run += sides.left;
         const int32_t k = y * size + r.x0;
         snap.sums[k] = run;
         run = add_up(snap.steps + k, r.x1 - r.x0 + 1, run, snap.sums + k + 1);
-        run += quiet_steps(q, r.x1 + 1, edge);
+        run += sides.right;
     }
     for (int32_t y = r.y1 + 1; y < size; ++y) {
         run += quiet_row_steps(size, y);
@@ -316,6 +359,11 @@ uint64_t views_of(const uint8_t* coded, int32_t cell, const coded_layout& layout
 // The four line readings of `cell` for `side` from its views.
 line_pack lines_of_views(const uint8_t* coded, int32_t cell, const coded_layout& layout,
                          uint8_t side, uint64_t views) {
+    // A cell near a stone often sees none along its lines (the stones of its
+    // block lie off them), and lines that see nothing read nothing.
+    if (views == 0) {
+        return 0;
+    }
     line_pack pack = 0;
     for (uint32_t d = 0; d < 4; ++d) {
         pack |= line_pack{line_readings[static_cast<uint32_t>(views >> (16 * d)) & 0xffffU]}
@@ -459,15 +507,6 @@ near_cells find_near_cells(const uint8_t* coded, const uint8_t* near, const code
     return seen;
 }
 
-// The step of an empty cell with quiet lines, worth its centre bonus to the
-// opponent: integer_step without a branch on the code, for wide loops.
-int32_t quiet_step(int32_t bonus) {
-    return bonus > empty_threat_threshold
-               ? static_cast<int32_t>(0U - static_cast<uint32_t>(empty_threat_weight) *
-                                               static_cast<uint32_t>(bonus))
-               : 0;
-}
-
 // The arrays a snapshot is taken into and what of the frame that needs, in
 // locals: a store to one of the arrays could otherwise be to the snapshot's
 // or the frame's own fields, which would then be read again after each.
@@ -518,48 +557,61 @@ template <bool from_views>
     }
 }
 
-// Columns x0 to x1 of row y of a whole-board window, every cell a quiet one
-// (empty, with no stone in its 5 x 5 block): a straight loop the compiler
-// makes wide.
-void take_quiet_run(const coded_layout& layout, snapshot_writer& w, int32_t y, int32_t x0,
-                    int32_t x1) {
-    const int32_t cell0 = layout.at(0, y);
-    line_pack* packs = w.packs + cell0;
-    int32_t* scores = w.scores + cell0;
-    int32_t* steps = w.steps + y * layout.size;
-    const int32_t* bonus = w.bonus + cell0;
-    for (int32_t x = x0; x <= x1; ++x) {
+// `count` quiet cells (empty, with no stone in their 5 x 5 block): a
+// straight loop the compiler makes wide. The frame's bonus is no array of
+// the snapshot's, and said so the loop tests fewer overlaps at each of its
+// starts, which on a box's short rows costs more than the cells. (Said of
+// every array, the stores would become library calls.)
+void take_quiet_cells(line_pack* packs, int32_t* scores, int32_t* steps,
+                      const int32_t* __restrict bonus, int32_t count) {
+    for (int32_t x = 0; x < count; ++x) {
         packs[x] = 0;
         scores[x] = bonus[x];
         steps[x] = quiet_step(bonus[x]);
     }
 }
 
-// Columns x0 to x1 of row y of a whole-board window; the cells near a stone
-// lie in `near_box`, and outside it the row is quiet.
-template <bool from_views>
-void take_row(const uint8_t* coded, const uint8_t* near, const coded_layout& layout,
-              snapshot_writer& w, int32_t y, int32_t x0, int32_t x1, const view_box& near_box) {
-    if (y < near_box.y0 || y > near_box.y1) {
-        take_quiet_run(layout, w, y, x0, x1);
-        return;
-    }
-    const int32_t from = std::max(x0, near_box.x0);
-    const int32_t to = std::min(x1, near_box.x1);
-    take_quiet_run(layout, w, y, x0, from - 1);
-    const int32_t cell0 = layout.at(0, y);
-    const int32_t place0 = y * layout.size;
-    for (int32_t x = from; x <= to; ++x) {
-        const int32_t cell = cell0 + x;
-        if (near[cell] != 0) {
-            take_near_cell<from_views>(coded, layout, w, place0 + x, cell);
+// Columns x0 to x1 of row y of a whole-board window, every cell a quiet one.
+void take_quiet_run(const coded_layout& layout, snapshot_writer& w, int32_t y, int32_t x0,
+                    int32_t x1) {
+    const int32_t cell = layout.at(x0, y);
+    take_quiet_cells(w.packs + cell, w.scores + cell, w.steps + y * layout.size + x0,
+                     w.bonus + cell, x1 - x0 + 1);
+}
+
+// The quiet cells of rows r.y0 to r.y1, columns r.x0 to r.x1 of a
+// whole-board window: all of them but those of `near_box`.
+void take_quiet_box(const coded_layout& layout, snapshot_writer& w, const view_box& r,
+                    const view_box& near_box) {
+    for (int32_t y = r.y0; y <= r.y1; ++y) {
+        if (y < near_box.y0 || y > near_box.y1) {
+            take_quiet_run(layout, w, y, r.x0, r.x1);
         } else {
-            w.packs[cell] = 0;
-            w.scores[cell] = w.bonus[cell];
-            w.steps[place0 + x] = quiet_step(w.bonus[cell]);
+            take_quiet_run(layout, w, y, r.x0, near_box.x0 - 1);
+            take_quiet_run(layout, w, y, near_box.x1 + 1, r.x1);
         }
     }
-    take_quiet_run(layout, w, y, to + 1, x1);
+}
+
+// The cells of `near_box` (board cells): those near a stone scored, the
+// others quiet. Row by row in index order, so the own stones come in order.
+template <bool from_views>
+void take_near_box(const uint8_t* coded, const uint8_t* near, const coded_layout& layout,
+                   snapshot_writer& w, const view_box& near_box) {
+    for (int32_t y = near_box.y0; y <= near_box.y1; ++y) {
+        const int32_t cell0 = layout.at(0, y);
+        const int32_t place0 = y * layout.size;
+        for (int32_t x = near_box.x0; x <= near_box.x1; ++x) {
+            const int32_t cell = cell0 + x;
+            if (near[cell] != 0) {
+                take_near_cell<from_views>(coded, layout, w, place0 + x, cell);
+            } else {
+                w.packs[cell] = 0;
+                w.scores[cell] = w.bonus[cell];
+                w.steps[place0 + x] = quiet_step(w.bonus[cell]);
+            }
+        }
+    }
 }
 
 view_box clipped(const view_box& b, int32_t size) {
@@ -588,16 +640,48 @@ view_box clipped(const view_box& b, int32_t size) {
     return collect_changes(coded, frame, snap.packs, changes, change_count, scratch);
 }
 
+// The whole-board part of take_snapshot, up to the fold. Out of line: its
+// loops and a window list's need their registers apart.
+[[gnu::noinline]] void take_whole_board(const uint8_t* coded, const uint8_t* near,
+                                        const eval_frame& frame, eval_snapshot& snap,
+                                        const near_cells* given, bool quiet_taken) {
+    const view_box& r = snap.reached;
+    const near_cells seen =
+        given != nullptr ? *given : find_near_cells(coded, near, frame.layout, r);
+    if (snap.views != nullptr && seen.box.x0 <= seen.box.x1) {
+        take_views(coded, frame, seen.box, seen.candidates, snap);
+    }
+    const bool from_views = snap.viewed.x0 <= snap.viewed.x1;
+    const coded_layout layout = frame.layout;
+    snapshot_writer w(frame, snap);
+    // The cells near a stone lie in seen.box, and that in the reached box;
+    // the rest of the reached box is quiet.
+    if (!quiet_taken) {
+        take_quiet_box(layout, w, r, seen.box);
+    }
+    if (from_views) {
+        take_near_box<true>(coded, near, layout, w, seen.box);
+    } else {
+        take_near_box<false>(coded, near, layout, w, seen.box);
+    }
+    snap.own_count = w.own_count;
+    if (keeps_every_cell(frame, snap)) {
+        sum_every_cell(frame, snap);
+    } else {
+        sum_reached(frame, snap);
+    }
+}
+
 } // namespace
 
 void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
-                   eval_snapshot& snap, const view_box& reached, const near_cells* given) {
+                   eval_snapshot& snap, const view_box& reached, const near_cells* given,
+                   bool quiet_taken) {
     const int32_t size = frame.layout.size;
     snap.own_count = 0;
     snap.reached = whole_board(frame) ? clipped(reached, size) : view_box{0, size - 1, 0, size - 1};
     snap.viewed = {0, -1, 0, -1};
     snap.safe = {0, -1, 0, -1};
-    const view_box& r = snap.reached;
     if (!whole_board(frame)) {
         const coded_layout layout = frame.layout;
         snapshot_writer w(frame, snap);
@@ -616,27 +700,7 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
         finish_snapshot(frame, snap);
         return;
     }
-    const near_cells seen =
-        given != nullptr ? *given : find_near_cells(coded, near, frame.layout, r);
-    if (snap.views != nullptr && seen.box.x0 <= seen.box.x1) {
-        take_views(coded, frame, seen.box, seen.candidates, snap);
-    }
-    const bool from_views = snap.viewed.x0 <= snap.viewed.x1;
-    const coded_layout layout = frame.layout;
-    snapshot_writer w(frame, snap);
-    for (int32_t y = r.y0; y <= r.y1; ++y) {
-        if (from_views) {
-            take_row<true>(coded, near, layout, w, y, r.x0, r.x1, seen.box);
-        } else {
-            take_row<false>(coded, near, layout, w, y, r.x0, r.x1, seen.box);
-        }
-    }
-    snap.own_count = w.own_count;
-    if (keeps_every_cell(frame, snap)) {
-        sum_every_cell(frame, snap);
-    } else {
-        sum_reached(frame, snap);
-    }
+    take_whole_board(coded, near, frame, snap, given, quiet_taken);
     finish_snapshot(frame, snap);
 }
 

@@ -86,10 +86,17 @@ struct near_cells {
 // and every changed cell given to evaluate_from or advance_snapshot with
 // the reach of its lines; outside it the snapshot keeps no cell. `seen`,
 // where the caller has it at hand, is the cells near a stone; else they are
-// looked for over `reached`.
+// looked for over `reached`. `quiet_taken`: the frame was made for
+// `reached` with this snapshot's quiet entries (make_eval_frame), so that
+// a whole-board snapshot need only score the cells near a stone.
 void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& frame,
                    eval_snapshot& snap, const view_box& reached = every_cell,
-                   const near_cells* seen = nullptr);
+                   const near_cells* seen = nullptr, bool quiet_taken = false);
+
+// Where make_eval_frame is to write the quiet entries of `snap`.
+inline quiet_entries quiet_entries_of(const eval_snapshot& snap) {
+    return {snap.packs, snap.scores, snap.steps};
+}
 
 // The evaluation of the position on `coded`, which differs from the
 // snapshot's position exactly in `changes`. Kept apart in WebAssembly from

@@ -74,8 +74,17 @@ void fill_wall(const coded_layout& layout, const view_box& box, uint64_t* views)
     for (int32_t y = box.y0; y <= box.y1; ++y) {
         uint64_t* row = views + layout.at(0, y);
         const uint64_t inner = row_wall(y, last - y);
-        for (int32_t x = box.x0; x <= box.x1; ++x) {
-            row[x] = inner;
+        // Four views a turn: the loop's own count and test are shared by
+        // more stores.
+        int32_t col = box.x0;
+        for (; col + 4 <= box.x1 + 1; col += 4) {
+            row[col] = inner;
+            row[col + 1] = inner;
+            row[col + 2] = inner;
+            row[col + 3] = inner;
+        }
+        for (; col <= box.x1; ++col) {
+            row[col] = inner;
         }
         for (int32_t x = box.x0; x <= left_to; ++x) {
             row[x] |= edges[static_cast<std::size_t>(x)];
@@ -166,17 +175,33 @@ void fill_line_views(const uint8_t* coded, const coded_layout& layout, uint8_t p
     // as they are), and a cell of another value has no views.
     const int32_t last = layout.size - 1;
     const view_box own = common_part(box, stones);
-    for_each_stone(coded, layout.at(own.x0, own.y0), own.x1 - own.x0 + 1, own.y1 - own.y0 + 1,
-                   layout.stride, [&](int32_t c) {
-                       if (coded[c] == code_other) {
-                           views[c] = 0;
-                       } else if (coded[c] == player) {
-                           const int32_t x = layout.column(c);
-                           const int32_t y = layout.row(c);
-                           const uint64_t wall = column_wall(x, last - x) | row_wall(y, last - y);
-                           views[c] = swap_sides(views[c] ^ wall) | wall;
-                       }
-                   });
+    const auto each_own = [&](auto&& f) {
+        for_each_stone(coded, layout.at(own.x0, own.y0), own.x1 - own.x0 + 1, own.y1 - own.y0 + 1,
+                       layout.stride, f);
+    };
+    // The wall reaches no view of a stone room_needed or more from every
+    // edge: where the stones all lie so, as they mostly do, none is sought.
+    if (own.x0 >= room_needed && own.y0 >= room_needed && own.x1 <= last - room_needed &&
+        own.y1 <= last - room_needed) {
+        each_own([&](int32_t c) {
+            if (coded[c] == code_other) {
+                views[c] = 0;
+            } else if (coded[c] == player) {
+                views[c] = swap_sides(views[c]);
+            }
+        });
+        return;
+    }
+    each_own([&](int32_t c) {
+        if (coded[c] == code_other) {
+            views[c] = 0;
+        } else if (coded[c] == player) {
+            const int32_t x = layout.column(c);
+            const int32_t y = layout.row(c);
+            const uint64_t wall = column_wall(x, last - x) | row_wall(y, last - y);
+            views[c] = swap_sides(views[c] ^ wall) | wall;
+        }
+    });
 }
 
 } // namespace lanthor

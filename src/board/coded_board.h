@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "board/constants.h"
 #include "board/wasm_wide.h"
@@ -239,20 +240,26 @@ inline constexpr int32_t small_board = 32;
 // the rows around the stones than it saves on the empty rest. The WebAssembly module
 // with SIMD ORs four 128-bit lanes (board/wasm_wide.h); without it, it has no
 // wide registers, and there sixteen 32-bit lanes spill to the stack: its
-// lanes are four 64-bit words of two cells each.
+// lanes are four 64-bit words of two cells each. A block starts on a
+// multiple of host_block_align bytes (encode_stone_rows sees to it), so
+// that natively each 16-byte load is an operand of its OR rather than an
+// instruction of its own.
 inline constexpr int32_t host_block = 256;
+inline constexpr std::size_t host_block_align = 16;
 #if defined(__wasm_simd128__)
 inline bool host_block_is_empty(const int32_t* cells) {
     return wasm_cells_are_zero(cells, host_block); // board/wasm_wide.h
 }
 #else
-inline bool host_block_is_empty(const int32_t* cells) {
+inline bool host_block_is_empty(const int32_t* block_start) {
 #if defined(__wasm__)
     using lane = uint64_t;
     constexpr int32_t lanes = 4;
+    const int32_t* cells = block_start;
 #else
     using lane = uint32_t;
     constexpr int32_t lanes = 16;
+    const int32_t* cells = std::assume_aligned<host_block_align>(block_start);
 #endif
     constexpr auto lane_cells = static_cast<int32_t>(sizeof(lane) / sizeof(int32_t));
     std::array<lane, lanes> part{};
@@ -347,10 +354,20 @@ inline bool host_run_is_empty(const int32_t* cells) {
     return any == 0;
 }
 
+// Within a run, four cells at a time: a short run's cells one by one cost
+// more than the run.
+inline constexpr int32_t host_quad = 4;
+inline bool host_quad_is_empty(const int32_t* cells) {
+    return (cells[0] | cells[1] | cells[2] | cells[3]) == 0;
+}
+
 // The first non-empty cell of row[x, end), or end where there is none.
 inline int32_t first_host_stone(const int32_t* row, int32_t x, int32_t end) {
     while (x + host_run <= end && host_run_is_empty(row + x)) {
         x += host_run;
+    }
+    while (x + host_quad <= end && host_quad_is_empty(row + x)) {
+        x += host_quad;
     }
     while (x < end && row[x] == 0) {
         ++x;
@@ -362,6 +379,9 @@ inline int32_t first_host_stone(const int32_t* row, int32_t x, int32_t end) {
 inline int32_t last_host_stone(const int32_t* row, int32_t begin, int32_t end) {
     while (end - host_run > begin && host_run_is_empty(row + end - host_run)) {
         end -= host_run;
+    }
+    while (end - host_quad > begin && host_quad_is_empty(row + end - host_quad)) {
+        end -= host_quad;
     }
     while (row[end - 1] == 0) {
         --end;
@@ -433,8 +453,15 @@ inline void encode_empty_rows(const coded_layout& layout, int32_t y0, int32_t y1
     stone_box box{size, -1, size, -1, 0};
     const int32_t cells = size * size;
     int32_t next_row = 0; // the rows before it are coded
-    for (int32_t b = 0; b < cells; b += host_block) {
-        const int32_t count = cells - b < host_block ? cells - b : host_block;
+    // Where the host's board does not start aligned, the first block is the
+    // few cells before the first that does (the cells are int32 values, so
+    // the board is out by whole cells), and every later block starts aligned.
+    constexpr auto align_cells = static_cast<std::uintptr_t>(host_block_align / sizeof(int32_t));
+    const auto misaligned =
+        (reinterpret_cast<std::uintptr_t>(board) / sizeof(int32_t)) % align_cells;
+    int32_t count = misaligned == 0 ? host_block : static_cast<int32_t>(align_cells - misaligned);
+    for (int32_t b = 0; b < cells; b += count, count = host_block) {
+        count = cells - b < count ? cells - b : count;
         if (host_cells_are_empty(board + b, count)) {
             continue;
         }

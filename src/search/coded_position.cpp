@@ -189,9 +189,9 @@ void count_near_by_rows(const uint8_t* coded, const coded_layout& layout, const 
 constexpr int64_t near_cost_per_stone = 36;
 constexpr int64_t near_cost_per_stretch_row = 48;
 
-// The near counts of a large board by row sums, where its stones crowd
-// their box enough for them to cost less than the stones one by one;
-// whether it took them.
+// The near counts of a board by row sums, where its stones crowd their box
+// enough for them to cost less than the stones one by one; whether it took
+// them. (A small board's box is the board and counts as full.)
 [[gnu::noinline]] bool count_crowded_near(const uint8_t* coded, const coded_layout& layout,
                                           const stone_box& stones, uint8_t* near) {
     const int32_t edge = layout.size - 1;
@@ -260,6 +260,17 @@ void copy_fold(const eval_snapshot& from, eval_snapshot& to) {
     to.safe = from.safe;
 }
 
+// Whether the cells near a stone, in `near`, are at most half of the board
+// cells of `reached`.
+bool mostly_quiet(view_box reached, const view_box& near, int32_t size) {
+    reached = {std::max(reached.x0, 0), std::min(reached.x1, size - 1), std::max(reached.y0, 0),
+               std::min(reached.y1, size - 1)};
+    const auto area = [](const view_box& b) {
+        return int64_t{b.x1 - b.x0 + 1} * int64_t{b.y1 - b.y0 + 1};
+    };
+    return 2 * area(near) <= area(reached);
+}
+
 } // namespace
 
 std::size_t coded_position::scratch_bytes(int32_t size) {
@@ -278,12 +289,22 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
                                  ? view_box{0, -1, 0, -1}
                                  : view_box{stones.x0 - change_reach, stones.x1 + change_reach,
                                             stones.y0 - change_reach, stones.y1 + change_reach};
+    // Where the box is mostly quiet (a large board's few stones), the
+    // frame's loop writes the root snapshot's quiet entries as it goes.
+    // Where the cells near a stone are most of it (a small board, a crowded
+    // one), they would be written twice: the snapshot writes the quiet rest
+    // around them.
+    const bool large = size > small_board;
+    const bool quiet_in_frame =
+        large && !stones.empty() && mostly_quiet(reached, root_near_.box, size);
+    const quiet_entries quiet = quiet_entries_of(memory_.root_snapshot);
     frame_ = make_eval_frame(layout_, x, y, scope, player,
-                             {memory_.window_cells, memory_.window_place, memory_.bonus}, reached);
+                             {memory_.window_cells, memory_.window_place, memory_.bonus}, reached,
+                             quiet_in_frame ? &quiet : nullptr);
     describe_narrow_window(frame_, narrow_);
     clear_change_slots(frame_, memory_.changes);
     take_snapshot(memory_.coded, memory_.near, frame_, memory_.root_snapshot, reached,
-                  size > small_board ? &root_near_ : nullptr);
+                  large ? &root_near_ : nullptr, quiet_in_frame);
 #if defined(LANTHOR_SELF_CHECK)
     start_self_check(memory_.coded, layout_, memory_.checks);
 #endif
@@ -327,20 +348,27 @@ void coded_position::find_root_candidates(const stone_box& stones) {
     const int32_t x0 = std::max(stones.x0 - candidate_reach, 0);
     const int32_t x1 = std::min(stones.x1 + candidate_reach, edge);
     const int32_t y1 = std::min(stones.y1 + candidate_reach, edge);
-    if (layout_.size <= small_board) {
-        count_root_stones_near(stones);
-    } else if (!count_crowded_near(memory_.coded, layout_, stones, memory_.near)) {
+    // A small board's stones are not counted, and its box is the board: of
+    // one stretch a row, its row sums cost about what finding its stones
+    // does, and less where there are more than a few; of two, they cost
+    // more than a sparse board's stones.
+    const bool uncounted_wide = layout_.size <= small_board && layout_.size > near_stretch;
+    if (uncounted_wide || !count_crowded_near(memory_.coded, layout_, stones, memory_.near)) {
         count_root_stones_near(stones);
     }
     constexpr int32_t path_reach = max_path * candidate_reach;
     path_box_ = {std::max(stones.x0 - path_reach, 0), std::min(stones.x1 + path_reach, edge),
                  std::max(stones.y0 - path_reach, 0), std::min(stones.y1 + path_reach, edge)};
-    // Counted in a local: a store to the list could be to the member.
+    // Counted in locals: a store to the list could be to the members.
+    const uint8_t* coded = memory_.coded;
+    const uint8_t* near = memory_.near;
+    int32_t* list = memory_.root_candidates;
     int32_t count = 0;
     for (int32_t r = std::max(stones.y0 - candidate_reach, 0); r <= y1; ++r) {
         for (int32_t c = layout_.at(x0, r), end = layout_.at(x1, r); c <= end; ++c) {
-            if (candidate(c)) {
-                memory_.root_candidates[count++] = c;
+            // A candidate: an empty cell near a stone.
+            if (coded[c] == code_empty && near[c] != 0) {
+                list[count++] = c;
             }
         }
     }

@@ -38,9 +38,12 @@ struct evaluation_bench {
     lanthor::eval_snapshot snap{};
 
     // `reached` as take_snapshot takes it: the cells later changes may reach.
+    // With `quiet_in_frame`, a frame kept over `reached` writes the
+    // snapshot's quiet entries, as the move choice has it on a large board.
     evaluation_bench(const std::vector<int32_t>& board, int32_t size, int32_t x, int32_t y,
                      int32_t scope, int32_t player,
-                     const lanthor::view_box& reached = lanthor::every_cell)
+                     const lanthor::view_box& reached = lanthor::every_cell,
+                     bool quiet_in_frame = false)
         : layout(lanthor::make_layout(size)) {
         const auto cells = static_cast<std::size_t>(layout.cells);
         coded.resize(cells);
@@ -52,6 +55,7 @@ struct evaluation_bench {
         touched.resize(cells);
         packs.resize(cells);
         scores.resize(cells);
+        steps.resize(window_cells.size());
         views.resize(cells);
         lanthor::encode_board(board.data(), layout, coded.data());
         // A box short of the board gets a frame kept over that box alone, as
@@ -59,8 +63,11 @@ struct evaluation_bench {
         const lanthor::frame_arrays arrays{window_cells.data(), window_place.data(), bonus.data()};
         const bool every =
             reached.x0 <= 0 && reached.y0 <= 0 && reached.x1 >= size - 1 && reached.y1 >= size - 1;
+        const lanthor::quiet_entries quiet{packs.data(), scores.data(), steps.data()};
+        const bool quiet_taken = quiet_in_frame && !every;
         frame = every ? lanthor::make_eval_frame(layout, x, y, scope, player, arrays)
-                      : lanthor::make_eval_frame(layout, x, y, scope, player, arrays, reached);
+                      : lanthor::make_eval_frame(layout, x, y, scope, player, arrays, reached,
+                                                 quiet_taken ? &quiet : nullptr);
         window_cells.resize(static_cast<std::size_t>(frame.window_size)); // keeps its storage
         lanthor::change_scratch slots = scratch();
         lanthor::clear_change_slots(frame, slots);
@@ -85,7 +92,8 @@ struct evaluation_bench {
                 {},
                 {}};
         count_near();
-        lanthor::take_snapshot(coded.data(), near.data(), frame, snap, reached);
+        lanthor::take_snapshot(coded.data(), near.data(), frame, snap, reached, nullptr,
+                               quiet_taken);
     }
 
     evaluation_bench(const evaluation_bench&) = delete;

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -357,12 +358,18 @@ TEST(LineReadings, TableMatchesTheScanForEveryView) {
 // The coded board of a host board: every cell's code, the wall around it,
 // and (above small_board) the tight box of its stones and their number. The
 // boards' few stones lie anywhere, at the ends of rows and of the blocks the
-// host's board is read in among them, and some boards are crowded.
+// host's board is read in among them, and some boards are crowded. The
+// host's cells start at every offset from the alignment its blocks are
+// read at.
 TEST(CodedBoard, HoldsEveryCellTheWallAndTheStonesBox) {
     for (int n = 0; n < 400; ++n) {
         std::mt19937 rng(static_cast<uint32_t>(n) * 17u + 5u);
         const int32_t size = n % 100 == 99 ? 1024 : 1 + static_cast<int32_t>(rng() % 140);
-        std::vector<int32_t> board(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+        const auto cells = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
+        constexpr std::size_t offsets = lanthor::host_block_align / sizeof(int32_t);
+        std::vector<int32_t> storage(cells + offsets - 1);
+        const std::span<int32_t> board(storage.data() + static_cast<std::size_t>(n) % offsets,
+                                       cells);
         const int32_t stones = n % 5 == 0 ? size * size / 3 : static_cast<int32_t>(rng() % 4);
         for (int32_t k = 0; k < stones; ++k) {
             const int32_t i = static_cast<int32_t>(rng() % board.size());
@@ -878,6 +885,64 @@ TEST(SnapshotDifference, KeptBoxRootMatchesTheBoardEvaluation) {
                   lanthor::evaluate_board(p.cells.data(), size, 0, 0, 9, player))
             << "size " << size << " cluster at (" << left << ", " << top << "), " << stones
             << " stones, player " << player;
+    }
+}
+
+// The root snapshot of a large board, its quiet entries written by the
+// frame's loop over the kept box, against one that writes them itself:
+// every entry it keeps, the own stones and the total, on clusters at the
+// edges, the corners and the centre of boards of 33 to 200 cells a side
+// and a few larger ones, for both players and at the narrow scope too.
+TEST(SnapshotDifference, QuietEntriesFromTheFrameAreTheSnapshotsOwn) {
+    std::mt19937 rng(57);
+    std::vector<int32_t> sizes;
+    for (int32_t size = lanthor::small_board + 1; size <= 200; size += 3) {
+        sizes.push_back(size);
+    }
+    for (const int32_t size : {256, 511, 1024}) {
+        sizes.push_back(size);
+    }
+    for (const int32_t size : sizes) {
+        const int32_t width = 2 + static_cast<int32_t>(rng() % 8);
+        const int32_t spots[] = {
+            0, size - width, (size - width) / 2,
+            static_cast<int32_t>(rng() % static_cast<uint32_t>(size - width + 1))};
+        const int32_t left = spots[rng() % 4];
+        const int32_t top = spots[rng() % 4];
+        const int32_t stones =
+            1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(width * width / 2));
+        const random_position p = make_cluster(rng, size, stones, left, top, width, width);
+        constexpr int32_t reach = 12;
+        const lanthor::view_box reached{left - reach, left + width - 1 + reach, top - reach,
+                                        top + width - 1 + reach};
+        const int32_t scope = size % 4 == 0 ? 3 : 9;
+        const int32_t player = 1 + size % 2;
+        SCOPED_TRACE(testing::Message()
+                     << "size " << size << " cluster at (" << left << ", " << top << "), width "
+                     << width << ", player " << player << ", scope " << scope);
+        const lanthor_test::evaluation_bench own(p.cells, size, 0, 0, scope, player, reached);
+        const lanthor_test::evaluation_bench framed(p.cells, size, 0, 0, scope, player, reached,
+                                                    true);
+        const lanthor::view_box& r = own.snap.reached;
+        const bool whole = own.frame.window_size == size * size;
+        for (int32_t y = r.y0; whole && y <= r.y1; ++y) {
+            for (int32_t x = r.x0; x <= r.x1; ++x) {
+                const auto c = static_cast<std::size_t>(own.layout.at(x, y));
+                const auto k = static_cast<std::size_t>(y * size + x);
+                ASSERT_EQ(framed.packs[c], own.packs[c]) << "(" << x << ", " << y << ")";
+                ASSERT_EQ(framed.scores[c], own.scores[c]) << "(" << x << ", " << y << ")";
+                ASSERT_EQ(framed.steps[k], own.steps[k]) << "(" << x << ", " << y << ")";
+                ASSERT_EQ(framed.sums[k], own.sums[k]) << "(" << x << ", " << y << ")";
+                ASSERT_EQ(framed.sums[k + 1], own.sums[k + 1]) << "(" << x << ", " << y << ")";
+            }
+        }
+        ASSERT_EQ(framed.sums.back(), own.sums.back());
+        ASSERT_EQ(framed.snap.own_count, own.snap.own_count);
+        ASSERT_TRUE(
+            std::equal(own.own.begin(), own.own.begin() + own.snap.own_count, framed.own.begin()));
+        ASSERT_EQ(framed.snap.total, own.snap.total);
+        ASSERT_EQ(framed.snap.total,
+                  lanthor::evaluate_board(p.cells.data(), size, 0, 0, scope, player));
     }
 }
 
