@@ -44,7 +44,13 @@ constexpr int32_t first_cells_alone = 32;
 
 bool board_is_empty(const int32_t* board, int32_t size) {
     const int32_t cells = cell_count(size);
-    const int32_t alone = std::min(cells, first_cells_alone);
+    // The blocks start where the host's cells are aligned as a block read
+    // takes them: a host's allocator may align its board by 8 bytes or 4.
+    const auto past = reinterpret_cast<std::uintptr_t>(board + first_cells_alone) %
+                      host_block_align / sizeof(int32_t);
+    const auto to_aligned = static_cast<int32_t>((host_block_align / sizeof(int32_t) - past) %
+                                                 (host_block_align / sizeof(int32_t)));
+    const int32_t alone = std::min(cells, first_cells_alone + to_aligned);
     if (!cells_are_empty(board, 0, alone)) {
         return false;
     }

@@ -70,15 +70,20 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EmptyBoard,
 // The empty-board test reads the first cells one by one, then blocks of
 // cells, then the rest: a lone stone on either side of each seam, and at
 // both ends, must be seen, so the answer lies in the stone's 5 x 5 block.
+// The host's board may start at any whole cell from a 16-byte boundary (a
+// 32-bit allocator aligns by 8), and the blocks must still be read safely.
 TEST(MoveChoice, SeesALoneStoneAnywhere) {
-    constexpr int32_t size = 40; // 1600 cells: the first 32, six blocks of 256, 32 more
-    for (int32_t stone : {0, 31, 32, 33, 287, 288, 1567, 1568, 1599}) {
-        test_board b = empty_board(size);
-        b.cells[static_cast<std::size_t>(stone)] = 2;
-        const int32_t move = lanthor::get_best_move(b.data(), size, 0, 0, 9, 1, draw_zero);
-        EXPECT_NE(move, stone);
-        EXPECT_LE(std::abs(move % size - stone % size), 2) << stone;
-        EXPECT_LE(std::abs(move / size - stone / size), 2) << stone;
+    constexpr int32_t size = 40; // 1600 cells: the first 32 or so, blocks of 256, the rest
+    for (std::size_t shift = 0; shift < 4; ++shift) {
+        for (int32_t stone : {0, 31, 32, 33, 35, 36, 287, 288, 291, 292, 1567, 1568, 1599}) {
+            std::vector<int32_t> host(shift + std::size_t{size * size} + 4, 0);
+            int32_t* board = host.data() + shift;
+            board[stone] = 2;
+            const int32_t move = lanthor::get_best_move(board, size, 0, 0, 9, 1, draw_zero);
+            EXPECT_NE(move, stone) << shift;
+            EXPECT_LE(std::abs(move % size - stone % size), 2) << stone << " " << shift;
+            EXPECT_LE(std::abs(move / size - stone / size), 2) << stone << " " << shift;
+        }
     }
 }
 
