@@ -520,11 +520,17 @@ struct snapshot_writer {
     const int32_t* bonus;
     uint8_t player;
     uint8_t opponent;
+    // side_of by code: one load a cell rather than its three tests.
+    std::array<uint8_t, code_wall> side;
 
     snapshot_writer(const eval_frame& frame, const eval_snapshot& snap)
         : packs(snap.packs), scores(snap.scores), steps(snap.steps), own(snap.own),
           own_count(snap.own_count), views(snap.views), bonus(frame.bonus), player(frame.player),
-          opponent(frame.opponent) {}
+          opponent(frame.opponent), side{} {
+        for (uint8_t code = 0; code < side.size(); ++code) {
+            side[code] = side_of(code, frame);
+        }
+    }
 };
 
 // The snapshot's entries for window cell `cell` at place `k`, one with a
@@ -532,8 +538,12 @@ struct snapshot_writer {
 template <bool from_views>
 [[gnu::always_inline]] inline void take_near_cell(const uint8_t* coded, const coded_layout& layout,
                                                   snapshot_writer& w, int32_t k, int32_t cell) {
+    // From the views, side_of by a lookup (a window cell is never the
+    // wall); on the board, by the tests, which tell the compiler the side is
+    // one of the two players' and so keep the line reads' tables in hand.
     const uint8_t code = coded[cell];
-    const uint8_t side = code == w.player                             ? w.player
+    const uint8_t side = from_views                                   ? w.side[code]
+                         : code == w.player                           ? w.player
                          : (code == w.opponent || code == code_empty) ? w.opponent
                                                                       : no_side;
     int32_t score = 0;
