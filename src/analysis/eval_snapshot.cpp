@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "analysis/board_eval.h"
@@ -358,16 +359,26 @@ uint64_t views_of(const uint8_t* coded, int32_t cell, const coded_layout& layout
 
 // The four line readings of `cell` for `side` from its views.
 line_pack lines_of_views(const uint8_t* coded, int32_t cell, const coded_layout& layout,
-                         uint8_t side, uint64_t views) {
+                         uint8_t side, const uint64_t& views) {
     // A cell near a stone often sees none along its lines (the stones of its
     // block lie off them), and lines that see nothing read nothing.
     if (views == 0) {
         return 0;
     }
     line_pack pack = 0;
-    for (uint32_t d = 0; d < 4; ++d) {
-        pack |= line_pack{line_readings[static_cast<uint32_t>(views >> (16 * d)) & 0xffffU]}
-                << (8 * d);
+    if constexpr (std::endian::native == std::endian::little) {
+        // Each view loaded on its own, from its two bytes in memory: taking
+        // it out of the word would cost a copy, a shift and a mask.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&views);
+        for (uint32_t d = 0; d < 4; ++d) {
+            const uint32_t view = bytes[2 * d] | uint32_t{bytes[2 * d + 1]} << 8U;
+            pack |= line_pack{line_readings[view]} << (8 * d);
+        }
+    } else {
+        for (uint32_t d = 0; d < 4; ++d) {
+            pack |= line_pack{line_readings[static_cast<uint32_t>(views >> (16 * d)) & 0xffffU]}
+                    << (8 * d);
+        }
     }
     // No reading has line_undecided's bit: one test passes the cells whose
     // every line the table decides, and the rare other line is scanned.
@@ -520,11 +531,14 @@ struct snapshot_writer {
     const int32_t* bonus;
     uint8_t player;
     uint8_t opponent;
+    // side_of by code, for the path from the views (take_viewed_near_box
+    // fills it): one load a cell rather than its three tests.
+    std::array<uint8_t, code_wall> side;
 
     snapshot_writer(const eval_frame& frame, const eval_snapshot& snap)
         : packs(snap.packs), scores(snap.scores), steps(snap.steps), own(snap.own),
           own_count(snap.own_count), views(snap.views), bonus(frame.bonus), player(frame.player),
-          opponent(frame.opponent) {}
+          opponent(frame.opponent), side() {}
 };
 
 // The snapshot's entries for window cell `cell` at place `k`, one with a
@@ -532,8 +546,12 @@ struct snapshot_writer {
 template <bool from_views>
 [[gnu::always_inline]] inline void take_near_cell(const uint8_t* coded, const coded_layout& layout,
                                                   snapshot_writer& w, int32_t k, int32_t cell) {
+    // From the views, side_of by a lookup (a window cell is never the
+    // wall); on the board, by the tests, which tell the compiler the side is
+    // one of the two players' and so keep the line reads' tables in hand.
     const uint8_t code = coded[cell];
-    const uint8_t side = code == w.player                             ? w.player
+    const uint8_t side = from_views                                   ? w.side[code]
+                         : code == w.player                           ? w.player
                          : (code == w.opponent || code == code_empty) ? w.opponent
                                                                       : no_side;
     int32_t score = 0;
@@ -593,9 +611,36 @@ void take_quiet_box(const coded_layout& layout, snapshot_writer& w, const view_b
     }
 }
 
+// take_near_box with the readings from the views: the box in locals (a store to the
+// snapshot's arrays could otherwise be to its fields, which would be read
+// again after each cell) and one count a cell, its place a constant offset
+// from it. (On the board's path the same costs more: the line reads there
+// need the registers.)
+void take_viewed_near_box(const uint8_t* coded, const uint8_t* near, const coded_layout& layout,
+                          snapshot_writer& w, const view_box& near_box) {
+    for (uint8_t code = 0; code < w.side.size(); ++code) {
+        w.side[code] = code == w.player                             ? w.player
+                       : (code == w.opponent || code == code_empty) ? w.opponent
+                                                                    : no_side;
+    }
+    const view_box b = near_box;
+    for (int32_t y = b.y0; y <= b.y1; ++y) {
+        const int32_t to_place = y * layout.size - layout.at(0, y);
+        const int32_t end = layout.at(b.x1, y);
+        for (int32_t cell = layout.at(b.x0, y); cell <= end; ++cell) {
+            if (near[cell] != 0) {
+                take_near_cell<true>(coded, layout, w, cell + to_place, cell);
+            } else {
+                w.packs[cell] = 0;
+                w.scores[cell] = w.bonus[cell];
+                w.steps[cell + to_place] = quiet_step(w.bonus[cell]);
+            }
+        }
+    }
+}
+
 // The cells of `near_box` (board cells): those near a stone scored, the
 // others quiet. Row by row in index order, so the own stones come in order.
-template <bool from_views>
 void take_near_box(const uint8_t* coded, const uint8_t* near, const coded_layout& layout,
                    snapshot_writer& w, const view_box& near_box) {
     for (int32_t y = near_box.y0; y <= near_box.y1; ++y) {
@@ -604,7 +649,7 @@ void take_near_box(const uint8_t* coded, const uint8_t* near, const coded_layout
         for (int32_t x = near_box.x0; x <= near_box.x1; ++x) {
             const int32_t cell = cell0 + x;
             if (near[cell] != 0) {
-                take_near_cell<from_views>(coded, layout, w, place0 + x, cell);
+                take_near_cell<false>(coded, layout, w, place0 + x, cell);
             } else {
                 w.packs[cell] = 0;
                 w.scores[cell] = w.bonus[cell];
@@ -660,9 +705,9 @@ view_box clipped(const view_box& b, int32_t size) {
         take_quiet_box(layout, w, r, seen.box);
     }
     if (from_views) {
-        take_near_box<true>(coded, near, layout, w, seen.box);
+        take_viewed_near_box(coded, near, layout, w, seen.box);
     } else {
-        take_near_box<false>(coded, near, layout, w, seen.box);
+        take_near_box(coded, near, layout, w, seen.box);
     }
     snap.own_count = w.own_count;
     if (keeps_every_cell(frame, snap)) {
