@@ -344,12 +344,16 @@ inline void wall_after_row(uint8_t* out, int32_t size) {
 }
 
 // The host's cells from `x` on of a row ending at `end` are read sixteen at a
-// time, ORed in a few wide instructions, to the first block with a stone.
+// time, ORed to the first block with a stone: two cells a 64-bit word,
+// which halves the ORs of a cell at a time (the compiler leaves a run this
+// short unwidened).
 inline constexpr int32_t host_run = 16;
 inline bool host_run_is_empty(const int32_t* cells) {
-    uint32_t any = 0;
-    for (int32_t i = 0; i < host_run; ++i) {
-        any |= static_cast<uint32_t>(cells[i]);
+    uint64_t any = 0;
+    for (int32_t i = 0; i < host_run; i += 2) {
+        uint64_t pair = 0;
+        std::memcpy(&pair, cells + i, sizeof pair);
+        any |= pair;
     }
     return any == 0;
 }
@@ -358,7 +362,11 @@ inline bool host_run_is_empty(const int32_t* cells) {
 // more than the run.
 inline constexpr int32_t host_quad = 4;
 inline bool host_quad_is_empty(const int32_t* cells) {
-    return (cells[0] | cells[1] | cells[2] | cells[3]) == 0;
+    uint64_t low = 0;
+    uint64_t high = 0;
+    std::memcpy(&low, cells, sizeof low);
+    std::memcpy(&high, cells + 2, sizeof high);
+    return (low | high) == 0;
 }
 
 // The first non-empty cell of row[x, end), or end where there is none.
