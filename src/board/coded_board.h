@@ -397,6 +397,27 @@ inline int32_t last_host_stone(const int32_t* row, int32_t begin, int32_t end) {
     return end - 1;
 }
 
+// Codes row[first, last] into out and returns its stones. A short stretch
+// (a few stones' row) is counted as it is coded, where a wide count of its
+// own would pay more for its start and end than for its cells; a long one
+// is coded and counted in two loops the compiler makes wide.
+inline constexpr int32_t short_stretch = 16;
+inline int32_t encode_stretch(const int32_t* row, int32_t first, int32_t last, uint8_t* out) {
+    if (last - first >= short_stretch) {
+        for (int32_t x = first; x <= last; ++x) {
+            out[x] = code_of(row[x]);
+        }
+        return stones_in(out + first, last - first + 1);
+    }
+    int32_t stones = 0;
+    for (int32_t x = first; x <= last; ++x) {
+        const uint8_t code = code_of(row[x]);
+        out[x] = code;
+        stones += code != code_empty ? 1 : 0;
+    }
+    return stones;
+}
+
 // Codes host row y of a board larger than small_board, walled in, and
 // widens `box` to its stones. Unless the row starts with a stone, only the
 // stretch from its first stone to its last is coded cell by cell, and the
@@ -410,6 +431,7 @@ inline void encode_stone_row(const int32_t* board, const coded_layout& layout, i
     wall_after_row(out, size);
     int32_t first = 0;
     int32_t last = size - 1;
+    int32_t stones = 0;
     if (!host_run_is_empty(row)) {
         // A row of a crowded board has a stone among its first cells: it is
         // coded whole, and its ends found on the codes.
@@ -418,6 +440,7 @@ inline void encode_stone_row(const int32_t* board, const coded_layout& layout, i
         }
         first = first_stone(out, size);
         last = last_stone(out, size);
+        stones = stones_in(out + first, last - first + 1);
     } else {
         first = first_host_stone(row, host_run, size);
         if (first == size) {
@@ -427,12 +450,10 @@ inline void encode_stone_row(const int32_t* board, const coded_layout& layout, i
         last = last_host_stone(row, first, size);
         std::memset(out, code_empty, static_cast<std::size_t>(first));
         std::memset(out + last + 1, code_empty, static_cast<std::size_t>(size - 1 - last));
-        for (int32_t x = first; x <= last; ++x) {
-            out[x] = code_of(row[x]);
-        }
+        stones = encode_stretch(row, first, last, out);
     }
     box = {first < box.x0 ? first : box.x0, last > box.x1 ? last : box.x1, box.y0 < y ? box.y0 : y,
-           y, box.stones + stones_in(out + first, last - first + 1)};
+           y, box.stones + stones};
 }
 
 // Rows y0 to y1 - 1 of the coded board, empty and walled in: the stretch
