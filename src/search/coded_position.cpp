@@ -158,28 +158,31 @@ void count_near_by_rows(const uint8_t* coded, const coded_layout& layout, const 
     constexpr auto lanes = static_cast<std::size_t>(near_stretch);
     for (int32_t x = region.x0; x <= region.x1; x += near_stretch) {
         std::array<std::array<uint8_t, lanes>, rows> ring{};
-        for (int32_t y = region.y0 - candidate_reach; y <= region.y1 + candidate_reach; ++y) {
+        // The sum of the ring's rows, kept as each row enters it and the
+        // one five rows up leaves (counts of at most 25, so the bytes'
+        // wrapping in between cancels out).
+        std::array<uint8_t, lanes> window{};
+        std::size_t slot = 0; // the ring's row that leaves it as row y enters
+        for (int32_t y = region.y0 - candidate_reach; y <= region.y1 + candidate_reach;
+             ++y, slot = slot + 1 == rows ? 0 : slot + 1) {
             // The stones of row y (any non-zero board cell, not the wall)
             // among the five columns around each of the stretch's.
             const uint8_t* codes = coded + layout.at(x - candidate_reach, y);
-            std::array<uint8_t, lanes>& sums = ring[static_cast<std::size_t>((y + rows) % rows)];
+            std::array<uint8_t, lanes>& sums = ring[slot];
             for (std::size_t i = 0; i < lanes; ++i) {
                 uint8_t count = 0;
                 for (std::size_t k = 0; k < rows; ++k) {
                     count = static_cast<uint8_t>(
                         count + (static_cast<uint8_t>(codes[i + k] - 1U) < code_wall - 1U));
                 }
+                window[i] = static_cast<uint8_t>(window[i] + count - sums[i]);
                 sums[i] = count;
             }
             const int32_t centre = y - candidate_reach;
             if (centre < region.y0) {
                 continue;
             }
-            uint8_t* out = near + layout.at(x, centre);
-            for (std::size_t i = 0; i < lanes; ++i) {
-                out[i] = static_cast<uint8_t>(ring[0][i] + ring[1][i] + ring[2][i] + ring[3][i] +
-                                              ring[4][i]);
-            }
+            std::memcpy(near + layout.at(x, centre), window.data(), lanes);
         }
     }
 }
