@@ -397,6 +397,18 @@ inline int32_t last_host_stone(const int32_t* row, int32_t begin, int32_t end) {
     return end - 1;
 }
 
+// Clears a coded row of a large board: a row of a block or more in blocks
+// made inline, a shorter one in one store of the C library (as blocks, its
+// tail would be a byte at a time).
+inline void clear_row_codes(uint8_t* out, int32_t size) {
+    constexpr int32_t block_row = 64;
+    if (size >= block_row) {
+        fill_in_blocks(out, size, code_empty);
+    } else {
+        std::memset(out, code_empty, static_cast<std::size_t>(size));
+    }
+}
+
 // Codes row[first, last] into out and returns its stones. A short stretch
 // (a few stones' row) is counted as it is coded, where a wide count of its
 // own would pay more for its start and end than for its cells; a long one
@@ -442,14 +454,14 @@ inline void encode_stone_row(const int32_t* board, const coded_layout& layout, i
         last = last_stone(out, size);
         stones = stones_in(out + first, last - first + 1);
     } else {
+        // Cleared whole, and the stretch coded over it: one store, not one
+        // each side of the stretch.
+        clear_row_codes(out, size);
         first = first_host_stone(row, host_run, size);
         if (first == size) {
-            std::memset(out, code_empty, static_cast<std::size_t>(size));
             return;
         }
         last = last_host_stone(row, first, size);
-        std::memset(out, code_empty, static_cast<std::size_t>(first));
-        std::memset(out + last + 1, code_empty, static_cast<std::size_t>(size - 1 - last));
         stones = encode_stretch(row, first, last, out);
     }
     box = {first < box.x0 ? first : box.x0, last > box.x1 ? last : box.x1, box.y0 < y ? box.y0 : y,
