@@ -367,8 +367,11 @@ void coded_position::find_root_candidates(const stone_box& stones) {
     const uint8_t* near = memory_.near;
     int32_t* list = memory_.root_candidates;
     int32_t count = 0;
-    for (int32_t r = std::max(stones.y0 - candidate_reach, 0); r <= y1; ++r) {
-        for (int32_t c = layout_.at(x0, r), end = layout_.at(x1, r); c <= end; ++c) {
+    const int32_t y0 = std::max(stones.y0 - candidate_reach, 0);
+    const int32_t width = x1 - x0;
+    for (int32_t row = layout_.at(x0, y0), last = layout_.at(x0, y1); row <= last;
+         row += layout_.stride) {
+        for (int32_t c = row, end = row + width; c <= end; ++c) {
             // A candidate: an empty cell near a stone.
             if (coded[c] == code_empty && near[c] != 0) {
                 list[count++] = c;
