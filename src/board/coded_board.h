@@ -344,12 +344,16 @@ inline void wall_after_row(uint8_t* out, int32_t size) {
 }
 
 // The host's cells from `x` on of a row ending at `end` are read sixteen at a
-// time, ORed in a few wide instructions, to the first block with a stone.
+// time, ORed to the first block with a stone: two cells a 64-bit word,
+// which halves the ORs of a cell at a time (the compiler leaves a run this
+// short unwidened).
 inline constexpr int32_t host_run = 16;
 inline bool host_run_is_empty(const int32_t* cells) {
-    uint32_t any = 0;
-    for (int32_t i = 0; i < host_run; ++i) {
-        any |= static_cast<uint32_t>(cells[i]);
+    uint64_t any = 0;
+    for (int32_t i = 0; i < host_run; i += 2) {
+        uint64_t pair = 0;
+        std::memcpy(&pair, cells + i, sizeof pair);
+        any |= pair;
     }
     return any == 0;
 }
@@ -358,7 +362,11 @@ inline bool host_run_is_empty(const int32_t* cells) {
 // more than the run.
 inline constexpr int32_t host_quad = 4;
 inline bool host_quad_is_empty(const int32_t* cells) {
-    return (cells[0] | cells[1] | cells[2] | cells[3]) == 0;
+    uint64_t low = 0;
+    uint64_t high = 0;
+    std::memcpy(&low, cells, sizeof low);
+    std::memcpy(&high, cells + 2, sizeof high);
+    return (low | high) == 0;
 }
 
 // The first non-empty cell of row[x, end), or end where there is none.
@@ -389,6 +397,39 @@ inline int32_t last_host_stone(const int32_t* row, int32_t begin, int32_t end) {
     return end - 1;
 }
 
+// Clears a coded row of a large board: a row of a block or more in blocks
+// made inline, a shorter one in one store of the C library (as blocks, its
+// tail would be a byte at a time).
+inline void clear_row_codes(uint8_t* out, int32_t size) {
+    constexpr int32_t block_row = 64;
+    if (size >= block_row) {
+        fill_in_blocks(out, size, code_empty);
+    } else {
+        std::memset(out, code_empty, static_cast<std::size_t>(size));
+    }
+}
+
+// Codes row[first, last] into out and returns its stones. A short stretch
+// (a few stones' row) is counted as it is coded, where a wide count of its
+// own would pay more for its start and end than for its cells; a long one
+// is coded and counted in two loops the compiler makes wide.
+inline constexpr int32_t short_stretch = 16;
+inline int32_t encode_stretch(const int32_t* row, int32_t first, int32_t last, uint8_t* out) {
+    if (last - first >= short_stretch) {
+        for (int32_t x = first; x <= last; ++x) {
+            out[x] = code_of(row[x]);
+        }
+        return stones_in(out + first, last - first + 1);
+    }
+    int32_t stones = 0;
+    for (int32_t x = first; x <= last; ++x) {
+        const uint8_t code = code_of(row[x]);
+        out[x] = code;
+        stones += code != code_empty ? 1 : 0;
+    }
+    return stones;
+}
+
 // Codes host row y of a board larger than small_board, walled in, and
 // widens `box` to its stones. Unless the row starts with a stone, only the
 // stretch from its first stone to its last is coded cell by cell, and the
@@ -402,6 +443,7 @@ inline void encode_stone_row(const int32_t* board, const coded_layout& layout, i
     wall_after_row(out, size);
     int32_t first = 0;
     int32_t last = size - 1;
+    int32_t stones = 0;
     if (!host_run_is_empty(row)) {
         // A row of a crowded board has a stone among its first cells: it is
         // coded whole, and its ends found on the codes.
@@ -410,21 +452,20 @@ inline void encode_stone_row(const int32_t* board, const coded_layout& layout, i
         }
         first = first_stone(out, size);
         last = last_stone(out, size);
+        stones = stones_in(out + first, last - first + 1);
     } else {
+        // Cleared whole, and the stretch coded over it: one store, not one
+        // each side of the stretch.
+        clear_row_codes(out, size);
         first = first_host_stone(row, host_run, size);
         if (first == size) {
-            std::memset(out, code_empty, static_cast<std::size_t>(size));
             return;
         }
         last = last_host_stone(row, first, size);
-        std::memset(out, code_empty, static_cast<std::size_t>(first));
-        std::memset(out + last + 1, code_empty, static_cast<std::size_t>(size - 1 - last));
-        for (int32_t x = first; x <= last; ++x) {
-            out[x] = code_of(row[x]);
-        }
+        stones = encode_stretch(row, first, last, out);
     }
     box = {first < box.x0 ? first : box.x0, last > box.x1 ? last : box.x1, box.y0 < y ? box.y0 : y,
-           y, box.stones + stones_in(out + first, last - first + 1)};
+           y, box.stones + stones};
 }
 
 // Rows y0 to y1 - 1 of the coded board, empty and walled in: the stretch

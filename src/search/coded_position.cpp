@@ -158,28 +158,31 @@ void count_near_by_rows(const uint8_t* coded, const coded_layout& layout, const 
     constexpr auto lanes = static_cast<std::size_t>(near_stretch);
     for (int32_t x = region.x0; x <= region.x1; x += near_stretch) {
         std::array<std::array<uint8_t, lanes>, rows> ring{};
-        for (int32_t y = region.y0 - candidate_reach; y <= region.y1 + candidate_reach; ++y) {
+        // The sum of the ring's rows, kept as each row enters it and the
+        // one five rows up leaves (counts of at most 25, so the bytes'
+        // wrapping in between cancels out).
+        std::array<uint8_t, lanes> window{};
+        std::size_t slot = 0; // the ring's row that leaves it as row y enters
+        for (int32_t y = region.y0 - candidate_reach; y <= region.y1 + candidate_reach;
+             ++y, slot = slot + 1 == rows ? 0 : slot + 1) {
             // The stones of row y (any non-zero board cell, not the wall)
             // among the five columns around each of the stretch's.
             const uint8_t* codes = coded + layout.at(x - candidate_reach, y);
-            std::array<uint8_t, lanes>& sums = ring[static_cast<std::size_t>((y + rows) % rows)];
+            std::array<uint8_t, lanes>& sums = ring[slot];
             for (std::size_t i = 0; i < lanes; ++i) {
                 uint8_t count = 0;
                 for (std::size_t k = 0; k < rows; ++k) {
                     count = static_cast<uint8_t>(
                         count + (static_cast<uint8_t>(codes[i + k] - 1U) < code_wall - 1U));
                 }
+                window[i] = static_cast<uint8_t>(window[i] + count - sums[i]);
                 sums[i] = count;
             }
             const int32_t centre = y - candidate_reach;
             if (centre < region.y0) {
                 continue;
             }
-            uint8_t* out = near + layout.at(x, centre);
-            for (std::size_t i = 0; i < lanes; ++i) {
-                out[i] = static_cast<uint8_t>(ring[0][i] + ring[1][i] + ring[2][i] + ring[3][i] +
-                                              ring[4][i]);
-            }
+            std::memcpy(near + layout.at(x, centre), window.data(), lanes);
         }
     }
 }
@@ -364,8 +367,11 @@ void coded_position::find_root_candidates(const stone_box& stones) {
     const uint8_t* near = memory_.near;
     int32_t* list = memory_.root_candidates;
     int32_t count = 0;
-    for (int32_t r = std::max(stones.y0 - candidate_reach, 0); r <= y1; ++r) {
-        for (int32_t c = layout_.at(x0, r), end = layout_.at(x1, r); c <= end; ++c) {
+    const int32_t y0 = std::max(stones.y0 - candidate_reach, 0);
+    const int32_t width = x1 - x0;
+    for (int32_t row = layout_.at(x0, y0), last = layout_.at(x0, y1); row <= last;
+         row += layout_.stride) {
+        for (int32_t c = row, end = row + width; c <= end; ++c) {
             // A candidate: an empty cell near a stone.
             if (coded[c] == code_empty && near[c] != 0) {
                 list[count++] = c;

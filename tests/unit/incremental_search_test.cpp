@@ -355,12 +355,42 @@ TEST(LineReadings, TableMatchesTheScanForEveryView) {
     EXPECT_GT(decided, 3 * 65536);
 }
 
-// The coded board of a host board: every cell's code, the wall around it,
-// and (above small_board) the tight box of its stones and their number. The
-// boards' few stones lie anywhere, at the ends of rows and of the blocks the
-// host's board is read in among them, and some boards are crowded. The
-// host's cells start at every offset from the alignment its blocks are
-// read at.
+// Codes `board` (size x size cells) and checks every cell's code, the wall
+// around it, and (above small_board) the tight box of its stones and their
+// number.
+void expect_coded_board_matches(std::span<const int32_t> board, int32_t size) {
+    const lanthor::coded_layout layout = lanthor::make_layout(size);
+    std::vector<uint8_t> coded(static_cast<std::size_t>(layout.cells), 0xee);
+    const lanthor::stone_box box = lanthor::encode_board(board.data(), layout, coded.data());
+    lanthor::stone_box tight{size, -1, size, -1, 0};
+    for (int32_t y = -lanthor::wall_width; y < size + lanthor::wall_width; ++y) {
+        for (int32_t x = -lanthor::wall_width; x < size + lanthor::wall_width; ++x) {
+            const bool on_board = x >= 0 && x < size && y >= 0 && y < size;
+            const int32_t value = on_board ? board[static_cast<std::size_t>(x + y * size)] : 0;
+            ASSERT_EQ(coded[static_cast<std::size_t>(layout.at(x, y))],
+                      on_board ? lanthor::code_of(value) : lanthor::code_wall)
+                << "size " << size << " cell (" << x << ", " << y << ")";
+            if (value != 0) {
+                tight = {std::min(tight.x0, x), std::max(tight.x1, x), std::min(tight.y0, y),
+                         std::max(tight.y1, y), tight.stones + 1};
+            }
+        }
+    }
+    if (size > lanthor::small_board) {
+        EXPECT_EQ(std::tie(box.x0, box.x1, box.y0, box.y1, box.stones),
+                  std::tie(tight.x0, tight.x1, tight.y0, tight.y1, tight.stones))
+            << "size " << size;
+    } else {
+        EXPECT_EQ(std::make_tuple(box.x0, box.x1, box.y0, box.y1),
+                  std::make_tuple(0, size - 1, 0, size - 1))
+            << "size " << size;
+    }
+}
+
+// The coded board of a host board. The boards' few stones lie anywhere, at
+// the ends of rows and of the blocks the host's board is read in among
+// them, and some boards are crowded. The host's cells start at every offset
+// from the alignment its blocks are read at.
 TEST(CodedBoard, HoldsEveryCellTheWallAndTheStonesBox) {
     for (int n = 0; n < 400; ++n) {
         std::mt19937 rng(static_cast<uint32_t>(n) * 17u + 5u);
@@ -377,31 +407,38 @@ TEST(CodedBoard, HoldsEveryCellTheWallAndTheStonesBox) {
             const int32_t values[] = {1, 2, 7, -3};
             board[static_cast<std::size_t>(at)] = values[rng() % 4];
         }
-        const lanthor::coded_layout layout = lanthor::make_layout(size);
-        std::vector<uint8_t> coded(static_cast<std::size_t>(layout.cells), 0xee);
-        const lanthor::stone_box box = lanthor::encode_board(board.data(), layout, coded.data());
-        lanthor::stone_box tight{size, -1, size, -1, 0};
-        for (int32_t y = -lanthor::wall_width; y < size + lanthor::wall_width; ++y) {
-            for (int32_t x = -lanthor::wall_width; x < size + lanthor::wall_width; ++x) {
-                const bool on_board = x >= 0 && x < size && y >= 0 && y < size;
-                const int32_t value = on_board ? board[static_cast<std::size_t>(x + y * size)] : 0;
-                ASSERT_EQ(coded[static_cast<std::size_t>(layout.at(x, y))],
-                          on_board ? lanthor::code_of(value) : lanthor::code_wall)
-                    << "size " << size << " cell (" << x << ", " << y << ")";
-                if (value != 0) {
-                    tight = {std::min(tight.x0, x), std::max(tight.x1, x), std::min(tight.y0, y),
-                             std::max(tight.y1, y), tight.stones + 1};
+        expect_coded_board_matches(board, size);
+    }
+}
+
+// One row of a large board holding stones at the given columns (negative:
+// from the row's end), the rest empty: a row whose only stone is its first
+// or its last cell, stones at both ends, stretches between two stones
+// around the length where a stretch is counted as it is coded rather than
+// in a loop of its own, on rows around the length cleared in blocks.
+TEST(CodedBoard, CodesEachShapeOfAStoneRow) {
+    const std::vector<std::vector<int32_t>> shapes = {
+        {0},      {-1},     {0, -1},  {1, -2},       {20},         {20, 35},
+        {20, 36}, {20, 37}, {20, 52}, {3, 4, 5, 40}, {-17, -1, 0}, {16, 31, 32, 47},
+    };
+    for (const int32_t size : {33, 40, 63, 64, 65, 100, 1024}) {
+        for (const std::vector<int32_t>& shape : shapes) {
+            for (const int32_t y : {0, size / 2, size - 1}) {
+                std::vector<int32_t> board(static_cast<std::size_t>(size) *
+                                           static_cast<std::size_t>(size));
+                for (const int32_t column : shape) {
+                    const int32_t x = column < 0 ? size + column : column;
+                    if (x >= size) {
+                        continue; // a shape wider than a short row
+                    }
+                    const int32_t values[] = {1, 2, -3, 7};
+                    board[static_cast<std::size_t>(y * size + x)] =
+                        values[static_cast<std::size_t>(x) % 4];
                 }
+                SCOPED_TRACE("size " + std::to_string(size) + " row " + std::to_string(y) +
+                             " first column " + std::to_string(shape[0]));
+                expect_coded_board_matches(board, size);
             }
-        }
-        if (size > lanthor::small_board) {
-            EXPECT_EQ(std::tie(box.x0, box.x1, box.y0, box.y1, box.stones),
-                      std::tie(tight.x0, tight.x1, tight.y0, tight.y1, tight.stones))
-                << "size " << size;
-        } else {
-            EXPECT_EQ(std::make_tuple(box.x0, box.x1, box.y0, box.y1),
-                      std::make_tuple(0, size - 1, 0, size - 1))
-                << "size " << size;
         }
     }
 }
