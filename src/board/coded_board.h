@@ -240,10 +240,11 @@ inline constexpr int32_t small_board = 32;
 // the rows around the stones than it saves on the empty rest. The WebAssembly module
 // with SIMD ORs four 128-bit lanes (board/wasm_wide.h); without it, it has no
 // wide registers, and there sixteen 32-bit lanes spill to the stack: its
-// lanes are four 64-bit words of two cells each. A block starts on a
-// multiple of host_block_align bytes (encode_stone_rows sees to it), so
-// that natively each 16-byte load is an operand of its OR rather than an
-// instruction of its own.
+// lanes are four 64-bit words of two cells each. A block must start on a
+// multiple of host_block_align bytes (every caller sees to it: a host's
+// board may be aligned by 4 or 8 only), so that natively each 16-byte load
+// is an operand of its OR rather than an instruction of its own, which
+// faults on any other address.
 inline constexpr int32_t host_block = 256;
 inline constexpr std::size_t host_block_align = 16;
 #if defined(__wasm_simd128__)
