@@ -539,6 +539,14 @@ struct snapshot_writer {
         : packs(snap.packs), scores(snap.scores), steps(snap.steps), own(snap.own),
           own_count(snap.own_count), views(snap.views), bonus(frame.bonus), player(frame.player),
           opponent(frame.opponent), side() {}
+
+    // A quiet cell's entries at window cell `cell`, place `k`: no line
+    // reads a stone, so its score is its bonus.
+    void take_quiet(int32_t cell, int32_t k) {
+        packs[cell] = 0;
+        scores[cell] = bonus[cell];
+        steps[k] = quiet_step(bonus[cell]);
+    }
 };
 
 // The snapshot's entries for window cell `cell` at place `k`, one with a
@@ -631,9 +639,7 @@ void take_viewed_near_box(const uint8_t* coded, const uint8_t* near, const coded
             if (near[cell] != 0) {
                 take_near_cell<true>(coded, layout, w, cell + to_place, cell);
             } else {
-                w.packs[cell] = 0;
-                w.scores[cell] = w.bonus[cell];
-                w.steps[cell + to_place] = quiet_step(w.bonus[cell]);
+                w.take_quiet(cell, cell + to_place);
             }
         }
     }
@@ -651,9 +657,7 @@ void take_near_box(const uint8_t* coded, const uint8_t* near, const coded_layout
             if (near[cell] != 0) {
                 take_near_cell<false>(coded, layout, w, place0 + x, cell);
             } else {
-                w.packs[cell] = 0;
-                w.scores[cell] = w.bonus[cell];
-                w.steps[place0 + x] = quiet_step(w.bonus[cell]);
+                w.take_quiet(cell, place0 + x);
             }
         }
     }
@@ -735,9 +739,7 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
             if (near[cell] != 0) {
                 take_near_cell<false>(coded, layout, w, k, cell);
             } else {
-                w.packs[cell] = 0;
-                w.scores[cell] = w.bonus[cell];
-                w.steps[k] = quiet_step(w.bonus[cell]);
+                w.take_quiet(cell, k);
             }
         }
         snap.own_count = w.own_count;
