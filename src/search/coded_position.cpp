@@ -18,6 +18,9 @@ static_assert(wall_width >= candidate_reach);
 // alters the readings of cells up to room_needed away along its lines (or
 // farther only along a run of stones, whose next cell lies nearer).
 constexpr int32_t change_reach = max_path * candidate_reach + room_needed;
+// How far a root move's lines reach past the stones: the changes of every
+// path reach no farther right or below, where the paths rise (see below).
+constexpr int32_t move_reach = candidate_reach + room_needed;
 
 // The cells where the board with `from` placed differs from the board with
 // `to` placed, with their codes under `from`. Placed cells are empty on the
@@ -263,6 +266,28 @@ void copy_fold(const eval_snapshot& from, eval_snapshot& to) {
     to.safe = from.safe;
 }
 
+// The cells a leaf's changes can reach. Under the move choice's shared
+// bounds every node below the root tries only its first candidate, but for
+// the node at the end of the first root move's line (search_tree.h). A
+// position's first candidate lies two rows above its top stone, no farther
+// right than that row's first stone, unless the top stone is in the board's
+// top two rows. Where the stones' top lies max_path * candidate_reach rows
+// or more from the board's top, no path climbs that far: every path stone
+// but the root move and the last one of the first line's leaves lies above
+// and left of the root's stones, and those two within candidate_reach of
+// them or of the line. So the changes climb and go left as far as ever, but
+// to the right and below reach only as far as a root move's lines. (A small
+// board's box is most of the board either way, and keeps the wider bounds.)
+view_box reach_of_paths(const stone_box& stones, int32_t size) {
+    view_box reach{stones.x0 - change_reach, stones.x1 + change_reach, stones.y0 - change_reach,
+                   stones.y1 + change_reach};
+    if (size > small_board && stones.y0 >= max_path * candidate_reach) {
+        reach.x1 = stones.x1 + move_reach;
+        reach.y1 = stones.y1 + move_reach;
+    }
+    return reach;
+}
+
 // Whether the cells near a stone, in `near`, are at most half of the board
 // cells of `reached`.
 bool mostly_quiet(view_box reached, const view_box& near, int32_t size) {
@@ -288,10 +313,7 @@ coded_position::coded_position(const int32_t* board, int32_t size, int32_t x, in
       x_(x), y_(y), scope_(scope), memory_(carve_from(scratch, size)) {
     const stone_box stones = encode_board(board, layout_, memory_.coded);
     find_root_candidates(stones);
-    const view_box reached = stones.empty()
-                                 ? view_box{0, -1, 0, -1}
-                                 : view_box{stones.x0 - change_reach, stones.x1 + change_reach,
-                                            stones.y0 - change_reach, stones.y1 + change_reach};
+    const view_box reached = stones.empty() ? view_box{0, -1, 0, -1} : reach_of_paths(stones, size);
     // Where the box is mostly quiet (a large board's few stones), the
     // frame's loop writes the root snapshot's quiet entries as it goes.
     // Where the cells near a stone are most of it (a small board, a crowded

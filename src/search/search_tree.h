@@ -138,6 +138,11 @@ int32_t search_node(Position& pos, int32_t depth, bool maximizing, int32_t& alph
 // pair of bounds. Writes the cells sharing the best score into tie_list, in
 // index order, and every candidate's score at its host index into `scores`
 // when that is not null. The position is restored before returning.
+// Once the node at the end of the first root move's line of first
+// candidates has returned, beta <= alpha holds (beta is at most its score,
+// and its parent raises alpha to that), so from then on every node below the
+// root tries its first candidate only: a position may size what it keeps by
+// the cells such paths reach.
 template <search_position Position>
 root_scores search_root(Position& pos, int32_t* tie_list, int32_t* scores) {
     int32_t alpha = -score_bound;

@@ -1138,7 +1138,10 @@ move_choice plain_choice(random_position& p, int32_t x, int32_t y, int32_t scope
 move_choice incremental_choice(const random_position& p, int32_t x, int32_t y, int32_t scope,
                                int32_t player) {
     move_choice m{{}, std::vector<int32_t>(p.cells.size()), std::vector<int32_t>(p.cells.size())};
-    std::vector<uint64_t> scratch((lanthor::incremental_scratch_bytes(p.size, player) + 7) / 8);
+    // Filled with a pattern, not zeros, as the library's own allocation may
+    // be: a cell the engine reads but never wrote then shows.
+    std::vector<uint64_t> scratch((lanthor::incremental_scratch_bytes(p.size, player) + 7) / 8,
+                                  0xa5a5a5a5a5a5a5a5U);
     m.root = lanthor::score_root_moves_incremental(p.cells.data(), p.size, x, y, scope, player,
                                                    m.ties.data(), scratch.data(), m.scores.data());
     m.ties.resize(static_cast<std::size_t>(m.root.ties));
@@ -1232,6 +1235,38 @@ INSTANTIATE_TEST_SUITE_P(LargeBoards, IncrementalMoveChoiceOnClusters,
                          testing::Combine(testing::Range(std::size_t{0}, clusters.size()),
                                           testing::Values(1, 2), testing::Values(9, 3)),
                          cluster_case_name);
+
+// A path's stones past the first line climb two rows a ply above the top
+// stone and go left, until the board's top rows stop them: there the next
+// first candidate may lie along the top row, to the right of every stone.
+// So drawn rows that send the paths along the top row (or, moved down, up
+// and left), and random clusters at every distance from the top edge up to
+// past what four plies climb, at the left edge, inside and at the right.
+TEST(IncrementalMoveChoice, PathsThatClimbToTheTopEdgeMatchThePlainForm) {
+    const std::initializer_list<std::string_view> rows_filled = {"XOXOXOXOXO", "OXOXOXOXOX"};
+    for (const int32_t down : {0, 1, 2, 8, 9}) {
+        lanthor_test::test_board drawn = lanthor_test::board_from_rows(40, rows_filled, 1);
+        std::rotate(drawn.cells.rbegin(), drawn.cells.rbegin() + down * 40, drawn.cells.rend());
+        random_position p{40, drawn.cells};
+        SCOPED_TRACE(describe(p));
+        for (const int32_t player : {1, 2}) {
+            expect_same_choice(p, 20, 20, 9, player);
+        }
+    }
+    std::mt19937 rng(7);
+    for (int32_t top = 0; top <= 2 * lanthor::leaf_depth + 2; ++top) {
+        for (const int32_t left : {0, 14, 29}) {
+            for (const int32_t stones : {3, 18}) {
+                random_position p = make_cluster(rng, 40, stones, left, top, 11, 5);
+                SCOPED_TRACE(describe(p));
+                for (const int32_t player : {1, 2}) {
+                    SCOPED_TRACE(testing::Message() << "top " << top << " player " << player);
+                    expect_same_choice(p, 20, 20, 9, player);
+                }
+            }
+        }
+    }
+}
 
 TEST(IncrementalMoveChoice, ServesPlayersOneAndTwoOnBoardsUpToItsLimit) {
     EXPECT_GT(lanthor::incremental_scratch_bytes(1, 1), 0u);
