@@ -168,21 +168,6 @@ inline int32_t point_score(line_pack pack, uint8_t player, int32_t bonus) {
 // player, its score its patterns plus the bonus.
 inline constexpr line_pack pack_not_quiet = 0x7c7c7c7cU;
 
-// The point score of a cell whose line readings went from `pack` to
-// `now_pack` in the one line `direction`, from its score `score_was` on
-// `pack`: where both packs are quiet (see pack_not_quiet), the score moves
-// by the line's own scores alone, without the other three lines' sums.
-inline int32_t point_score_after(line_pack pack, line_pack now_pack, int32_t direction,
-                                 int32_t score_was, uint8_t player, int32_t bonus) {
-    if (((pack | now_pack) & pack_not_quiet) == 0) {
-        const auto shift = static_cast<uint32_t>(8 * direction);
-        const uint32_t now = line_sums[(now_pack >> shift) & line_reading_mask];
-        const uint32_t was = line_sums[(pack >> shift) & line_reading_mask];
-        return wrap_add(score_was, static_cast<int32_t>(now) - static_cast<int32_t>(was));
-    }
-    return point_score(now_pack, player, bonus);
-}
-
 // Whether a point whose readings are `pack` stays quiet (see
 // pack_not_quiet) with one of its lines read as `line` now.
 inline bool quiet_with_line(line_pack pack, line_byte line) {
@@ -194,25 +179,6 @@ inline bool quiet_with_line(line_pack pack, line_byte line) {
 inline int32_t quiet_score_with_line(int32_t score_was, line_byte was, line_byte line) {
     return wrap_add(score_was,
                     static_cast<int32_t>(line_sums[line]) - static_cast<int32_t>(line_sums[was]));
-}
-
-// The point score of a cell whose readings `pack` have the one line
-// `direction` read as `line` now, from its score `score_was` on `pack`:
-// point_score_after without the new pack, where the line's own scores give
-// the difference (a line that reads as before leaves the score as it was).
-// The bonus is read only where the point rules are needed.
-inline int32_t point_score_with_line(line_pack pack, int32_t direction, line_byte line,
-                                     int32_t score_was, uint8_t player, const int32_t& bonus) {
-    const auto shift = static_cast<uint32_t>(8 * direction);
-    const auto was = static_cast<line_byte>(pack >> shift);
-    if (quiet_with_line(pack, line)) {
-        return quiet_score_with_line(score_was, was, line);
-    }
-    if (line == was) {
-        return score_was;
-    }
-    const line_pack now_pack = (pack & ~(line_pack{0xffU} << shift)) | (line_pack{line} << shift);
-    return point_score(now_pack, player, bonus);
 }
 
 inline line_pack with_line(line_pack pack, int32_t direction, line_byte line) {

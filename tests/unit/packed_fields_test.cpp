@@ -252,11 +252,12 @@ TEST(LineClasses, TheirDrawingsReadAsThem) {
 }
 
 // A cell whose one line changes its reading is scored from its old score
-// where both packs are quiet: every reading of that line, before and after,
-// against every other, on backgrounds from quiet to crowded (a three, a
-// four, a five beside), for both players and a few bonuses, as point_score
-// scores the new pack; from the new pack, and from the new line alone.
-TEST(PointScoreAfter, MatchesTheFullPointScoreForEveryChangeOfOneLine) {
+// where the point stays quiet with the new line: every reading of that line,
+// before and after, against every other, on backgrounds from quiet to
+// crowded (a three, a four, a five beside), for both players and a few
+// bonuses, as point_score scores the new pack.
+TEST(QuietLineScore, MatchesTheFullPointScoreForEveryChangeOfOneLine) {
+    int32_t quiet = 0;
     std::vector<line_byte> readings;
     for (uint32_t fours = 0; fours <= 2; ++fours) {
         for (uint32_t threes = 0; threes <= 2; ++threes) {
@@ -280,13 +281,11 @@ TEST(PointScoreAfter, MatchesTheFullPointScoreForEveryChangeOfOneLine) {
                     for (const uint8_t player : {lanthor::code_first, lanthor::code_second}) {
                         for (const int32_t centre : {0, 605, -2890}) {
                             const int32_t score_was = lanthor::point_score(pack, player, centre);
-                            ASSERT_EQ(lanthor::point_score_after(pack, now_pack, direction,
-                                                                 score_was, player, centre),
-                                      lanthor::point_score(now_pack, player, centre))
-                                << std::hex << pack << " -> " << now_pack << std::dec << " player "
-                                << int{player} << " bonus " << centre;
-                            ASSERT_EQ(lanthor::point_score_with_line(pack, direction, now,
-                                                                     score_was, player, centre),
+                            if (!lanthor::quiet_with_line(pack, now)) {
+                                continue;
+                            }
+                            ++quiet;
+                            ASSERT_EQ(lanthor::quiet_score_with_line(score_was, was, now),
                                       lanthor::point_score(now_pack, player, centre))
                                 << std::hex << pack << " -> " << now_pack << std::dec << " player "
                                 << int{player} << " bonus " << centre;
@@ -296,6 +295,7 @@ TEST(PointScoreAfter, MatchesTheFullPointScoreForEveryChangeOfOneLine) {
             }
         }
     }
+    EXPECT_GT(quiet, 0); // the backgrounds hold quiet points
 }
 
 } // namespace
