@@ -30,6 +30,20 @@ inline bool wasm_cells_are_zero(const int32_t* cells, int32_t count) {
     return !wasm_v128_any_true(wasm_v128_or(wasm_v128_or(a, b), wasm_v128_or(c, d)));
 }
 
+// For each of the 16 cells from `cells`, how many of it and the span - 1
+// cells after it hold a value above 0 and below `bound`: one count a byte.
+inline v128_t wasm_counts_in_span(const uint8_t* cells, int32_t span, uint8_t bound) {
+    const v128_t one = wasm_i8x16_splat(1);
+    const v128_t kinds = wasm_i8x16_splat(static_cast<int8_t>(bound - 1));
+    v128_t count = wasm_i8x16_splat(0);
+    for (int32_t k = 0; k < span; ++k) {
+        // All ones (minus one) in a lane whose value is in range.
+        const v128_t value = wasm_v128_load(cells + k);
+        count = wasm_i8x16_sub(count, wasm_u8x16_lt(wasm_i8x16_sub(value, one), kinds));
+    }
+    return count;
+}
+
 } // namespace lanthor
 
 #endif

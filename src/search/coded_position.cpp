@@ -6,6 +6,7 @@
 
 #include "analysis/board_eval.h"
 #include "board/board.h"
+#include "board/wasm_wide.h"
 
 namespace lanthor {
 namespace {
@@ -172,6 +173,14 @@ void count_near_by_rows(const uint8_t* coded, const coded_layout& layout, const 
             // among the five columns around each of the stretch's.
             const uint8_t* codes = coded + layout.at(x - candidate_reach, y);
             std::array<uint8_t, lanes>& sums = ring[slot];
+#if defined(__wasm_simd128__)
+            // The compiler keeps this loop to single bytes in the module.
+            static_assert(lanes == 16);
+            const v128_t count = wasm_counts_in_span(codes, rows, code_wall);
+            const v128_t moved = wasm_i8x16_sub(count, wasm_v128_load(sums.data()));
+            wasm_v128_store(window.data(), wasm_i8x16_add(wasm_v128_load(window.data()), moved));
+            wasm_v128_store(sums.data(), count);
+#else
             for (std::size_t i = 0; i < lanes; ++i) {
                 uint8_t count = 0;
                 for (std::size_t k = 0; k < rows; ++k) {
@@ -181,6 +190,7 @@ void count_near_by_rows(const uint8_t* coded, const coded_layout& layout, const 
                 window[i] = static_cast<uint8_t>(window[i] + count - sums[i]);
                 sums[i] = count;
             }
+#endif
             const int32_t centre = y - candidate_reach;
             if (centre < region.y0) {
                 continue;
