@@ -84,10 +84,18 @@ done
 # One run of the WebAssembly tool: the same program with the same arguments
 # in each runtime, so that each starts on its baseline code and is warmed up
 # by the same calls in the same order before and during its timed windows.
+# A function moves to the optimising tier once it has run through its
+# tiering budget, which Chromium sets about seven times higher than Node 20
+# does: with its own, the first position's windows would be timed mostly on
+# baseline code. Chromium is given Node's budget, so that the warm-up is the
+# same length in both.
+node_budget="$(node --v8-options | sed -n 's/.*default: --wasm-tiering-budget=\([0-9]*\).*/\1/p')"
 run_wasm() {
     case "$1" in
     node) node "$wasm_tool" --speed ;;
-    chromium) CHROMIUM="$chromium" node "$driver" "$wasm_tool" --speed ;;
+    chromium)
+        CHROMIUM="$chromium" LANTHOR_JS_FLAGS="${node_budget:+--wasm-tiering-budget=$node_budget} ${LANTHOR_JS_FLAGS:-}" \
+            node "$driver" "$wasm_tool" --speed ;;
     esac
 }
 
@@ -105,7 +113,7 @@ done
 for r in "${runtimes[@]}"; do
     case "$r" in
     node) version="Node.js $(node --version)" ;;
-    chromium) version="$("$chromium" --version 2>/dev/null | awk '{ print $1, $2 }'), in a page's worker" ;;
+    chromium) version="$("$chromium" --version 2>/dev/null | awk '{ print $1, $2 }') in a page's worker, tiering budget ${node_budget:-its own}" ;;
     esac
     echo "# incremental move choice, player 1: fastest of $rounds interleaved runs" \
          "of lanthor-signature --speed per form ($version for wasm)"

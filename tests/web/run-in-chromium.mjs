@@ -14,6 +14,12 @@
 // compiled in an earlier run is reused. Chromium is the CHROMIUM setting or
 // the first on PATH; the driver is playwright-core from this folder's
 // lockfile (npm ci). Exit status 2 when either is missing.
+//
+// LANTHOR_JS_FLAGS passes flags to the browser's JavaScript and WebAssembly
+// engine, such as --wasm-tiering-budget=N (how long a function runs on its
+// baseline code before it is optimised) or --no-liftoff (every function
+// optimised from the start); LANTHOR_CHROMIUM_ARGS adds other switches to
+// the browser's command line.
 import { readFile } from 'node:fs/promises';
 import http from 'node:http';
 import { findChromium } from './chromium.mjs';
@@ -95,7 +101,9 @@ const browser = await playwright.chromium.launch({
     headless: true,
     // As in the browser tests: nothing but the loopback server is asked.
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync'],
+        '--disable-component-update', '--disable-sync',
+        ...(process.env.LANTHOR_JS_FLAGS ? [`--js-flags=${process.env.LANTHOR_JS_FLAGS}`] : []),
+        ...(process.env.LANTHOR_CHROMIUM_ARGS ?? '').split(/\s+/).filter(Boolean)],
 });
 let status = 1;
 try {
