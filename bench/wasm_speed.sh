@@ -28,7 +28,10 @@ Prints, for each runtime, one row per position and scope: the native and the
 WebAssembly time of one move choice and their ratio (wasm/native), each time
 the fastest of the rounds, then the median ratio and the two extremes. Needs
 Node.js; for Chromium also chromium (or the CHROMIUM setting) and the
-browser tests' driver (cd tests/web && npm ci).
+browser tests' driver (cd tests/web && npm ci). Chromium is given Node's
+tiering budget, so that the module reaches its optimising tier after the
+same calls; LANTHOR_JS_FLAGS adds flags of the browser's engine after it
+(such as --no-wasm-inlining).
 TEXT
 }
 
@@ -113,7 +116,9 @@ done
 for r in "${runtimes[@]}"; do
     case "$r" in
     node) version="Node.js $(node --version)" ;;
-    chromium) version="$("$chromium" --version 2>/dev/null | awk '{ print $1, $2 }') in a page's worker, tiering budget ${node_budget:-its own}" ;;
+    chromium)
+        version="$("$chromium" --version 2>/dev/null | awk '{ print $1, $2 }') in a page's worker,"
+        version+=" tiering budget ${node_budget:-its own}${LANTHOR_JS_FLAGS:+, then $LANTHOR_JS_FLAGS}" ;;
     esac
     echo "# incremental move choice, player 1: fastest of $rounds interleaved runs" \
          "of lanthor-signature --speed per form ($version for wasm)"
