@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "analysis/board_eval.h"
 #include "board/board.h"
 
@@ -63,6 +67,87 @@ stone_set stones_still_on(const stone_set& placed, const uint8_t* coded) {
     return common;
 }
 
+// The root candidates are listed four cells at a time, each four writing
+// four entries of which the list keeps as many as are candidates: the list
+// has room for the last four's spill past its end.
+constexpr int32_t list_group = 4;
+constexpr std::size_t candidate_spill = list_group;
+
+// The cells of each pattern of candidates among four, as offsets from the
+// first, in order, and their number.
+struct group_cells {
+    alignas(16) std::array<std::array<int32_t, list_group>, 1U << list_group> offsets;
+    std::array<int32_t, 1U << list_group> count;
+};
+
+constexpr group_cells make_group_cells() {
+    group_cells t{};
+    for (uint32_t bits = 0; bits < (1U << list_group); ++bits) {
+        int32_t n = 0;
+        for (int32_t k = 0; k < list_group; ++k) {
+            if ((bits >> k) & 1U) {
+                t.offsets[bits][static_cast<std::size_t>(n++)] = k;
+            }
+        }
+        t.count[bits] = n;
+    }
+    return t;
+}
+constexpr group_cells group_table = make_group_cells();
+
+// Bit i set where cell i of the 16 from `coded` and `near` is a candidate:
+// empty and near a stone.
+constexpr int32_t candidate_run = 16;
+uint32_t candidate_bits(const uint8_t* coded, const uint8_t* near) {
+    static_assert(code_empty == 0);
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coded));
+    const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(near));
+    const __m128i empty = _mm_cmpeq_epi8(codes, zero);
+    const __m128i quiet = _mm_cmpeq_epi8(counts, zero);
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(quiet, empty)));
+#else
+    uint32_t bits = 0;
+    for (int32_t i = 0; i < candidate_run; ++i) {
+        bits |= (coded[i] == code_empty && near[i] != 0 ? 1U : 0U) << i;
+    }
+    return bits;
+#endif
+}
+
+// Appends the cell of each set bit of `bits` to list[n...], `first` for the
+// lowest, and returns the new length. Four cells a group: one table reading
+// and four plain stores in place of a test and a jump a cell, which the
+// candidates, most of the cells looked at, would pay nearly every time.
+int32_t list_candidates(uint32_t bits, int32_t first, int32_t* list, int32_t n) {
+#if defined(__SSE2__)
+    // The four stores as one, of the group's first cell plus its offsets.
+    static_assert(sizeof(group_table.offsets[0]) == sizeof(__m128i));
+    __m128i cells = _mm_set1_epi32(first);
+    const __m128i step = _mm_set1_epi32(list_group);
+    for (; bits != 0; bits >>= list_group) {
+        const uint32_t group = bits & ((1U << list_group) - 1U);
+        const __m128i offsets =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(group_table.offsets[group].data()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(list + n), _mm_add_epi32(cells, offsets));
+        n += group_table.count[group];
+        cells = _mm_add_epi32(cells, step);
+    }
+    return n;
+#else
+    for (; bits != 0; bits >>= list_group, first += list_group) {
+        const uint32_t group = bits & ((1U << list_group) - 1U);
+        const std::array<int32_t, list_group>& offsets = group_table.offsets[group];
+        for (std::size_t k = 0; k < offsets.size(); ++k) {
+            list[static_cast<std::size_t>(n) + k] = first + offsets[k];
+        }
+        n += group_table.count[group];
+    }
+    return n;
+#endif
+}
+
 // Hands out the pieces of the caller's scratch buffer; without a buffer it
 // only counts their bytes, so that the count and the carving are one code.
 class scratch_cursor {
@@ -103,7 +188,7 @@ coded_scratch carve(scratch_cursor& cursor, int32_t size) {
     p.window_place = cursor.take<int32_t>(cells);
     p.window_cells = cursor.take<int32_t>(board_cells);
     p.bonus = cursor.take<int32_t>(cells);
-    p.root_candidates = cursor.take<int32_t>(board_cells);
+    p.root_candidates = cursor.take<int32_t>(board_cells + candidate_spill);
     p.changes.slot_of = cursor.take<int32_t>(cells);
     p.changes.touched = cursor.take<touched_cell>(cells);
     carve_snapshot(cursor, cells, board_cells, p.root_snapshot);
@@ -151,6 +236,8 @@ constexpr bool stretch_reads_within() {
     return true;
 }
 static_assert(stretch_reads_within());
+// The candidates' runs read no farther.
+static_assert(candidate_run <= near_stretch);
 
 void count_near_by_rows(const uint8_t* coded, const coded_layout& layout, const view_box& region,
                         uint8_t* near) {
@@ -369,13 +456,17 @@ void coded_position::find_root_candidates(const stone_box& stones) {
     int32_t count = 0;
     const int32_t y0 = std::max(stones.y0 - candidate_reach, 0);
     const int32_t width = x1 - x0;
+    // Sixteen cells at a time, the last run's cells past the row cut off:
+    // they are read (the wall or the next row's cells, as the row sums read
+    // a stretch past the region's end), not listed.
     for (int32_t row = layout_.at(x0, y0), last = layout_.at(x0, y1); row <= last;
          row += layout_.stride) {
-        for (int32_t c = row, end = row + width; c <= end; ++c) {
-            // A candidate: an empty cell near a stone.
-            if (coded[c] == code_empty && near[c] != 0) {
-                list[count++] = c;
+        for (int32_t x = 0; x <= width; x += candidate_run) {
+            uint32_t bits = candidate_bits(coded + row + x, near + row + x);
+            if (width - x + 1 < candidate_run) {
+                bits &= (1U << (width - x + 1)) - 1U;
             }
+            count = list_candidates(bits, row + x, list, count);
         }
     }
     root_candidate_count_ = count;
