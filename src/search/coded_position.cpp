@@ -253,14 +253,17 @@ void count_near_by_rows(const uint8_t* coded, const coded_layout& layout, const 
         for (int32_t y = region.y0 - candidate_reach; y <= region.y1 + candidate_reach;
              ++y, slot = slot + 1 == rows ? 0 : slot + 1) {
             // The stones of row y (any non-zero board cell, not the wall)
-            // among the five columns around each of the stretch's.
+            // among the five columns around each of the stretch's: a
+            // stone's code has one of the two low bits, the wall's and the
+            // empty cell's neither (one mask and one comparison a load).
+            static_assert(code_empty == 0 && (code_wall & 3U) == 0 &&
+                          ((code_first | code_second | code_other) & ~3U) == 0);
             const uint8_t* codes = coded + layout.at(x - candidate_reach, y);
             std::array<uint8_t, lanes>& sums = ring[slot];
             for (std::size_t i = 0; i < lanes; ++i) {
                 uint8_t count = 0;
                 for (std::size_t k = 0; k < rows; ++k) {
-                    count = static_cast<uint8_t>(
-                        count + (static_cast<uint8_t>(codes[i + k] - 1U) < code_wall - 1U));
+                    count = static_cast<uint8_t>(count + ((codes[i + k] & 3U) != 0 ? 1 : 0));
                 }
                 window[i] = static_cast<uint8_t>(window[i] + count - sums[i]);
                 sums[i] = count;
@@ -459,14 +462,18 @@ void coded_position::find_root_candidates(const stone_box& stones) {
     // Sixteen cells at a time, the last run's cells past the row cut off:
     // they are read (the wall or the next row's cells, as the row sums read
     // a stretch past the region's end), not listed.
+    const int32_t whole_runs = (width + 1) / candidate_run * candidate_run;
+    const uint32_t tail_bits = (1U << (width + 1 - whole_runs)) - 1U;
     for (int32_t row = layout_.at(x0, y0), last = layout_.at(x0, y1); row <= last;
          row += layout_.stride) {
-        for (int32_t x = 0; x <= width; x += candidate_run) {
-            uint32_t bits = candidate_bits(coded + row + x, near + row + x);
-            if (width - x + 1 < candidate_run) {
-                bits &= (1U << (width - x + 1)) - 1U;
-            }
-            count = list_candidates(bits, row + x, list, count);
+        int32_t x = 0;
+        for (; x < whole_runs; x += candidate_run) {
+            count = list_candidates(candidate_bits(coded + row + x, near + row + x), row + x, list,
+                                    count);
+        }
+        if (tail_bits != 0) {
+            count = list_candidates(candidate_bits(coded + row + x, near + row + x) & tail_bits,
+                                    row + x, list, count);
         }
     }
     root_candidate_count_ = count;

@@ -415,11 +415,14 @@ TEST(CodedBoard, HoldsEveryCellTheWallAndTheStonesBox) {
 // from the row's end), the rest empty: a row whose only stone is its first
 // or its last cell, stones at both ends, stretches between two stones
 // around the length where a stretch is counted as it is coded rather than
-// in a loop of its own, on rows around the length cleared in blocks.
+// in a loop of its own, lone stones around the row's last run of sixteen
+// cells (which ends at the row's end), on rows around the length cleared in
+// blocks.
 TEST(CodedBoard, CodesEachShapeOfAStoneRow) {
     const std::vector<std::vector<int32_t>> shapes = {
         {0},      {-1},     {0, -1},  {1, -2},       {20},         {20, 35},
         {20, 36}, {20, 37}, {20, 52}, {3, 4, 5, 40}, {-17, -1, 0}, {16, 31, 32, 47},
+        {-16},    {-15},    {-18},    {17, -9},
     };
     for (const int32_t size : {33, 40, 63, 64, 65, 100, 1024}) {
         for (const std::vector<int32_t>& shape : shapes) {
