@@ -482,12 +482,53 @@ inline void clear_row_codes(uint8_t* out, int32_t size) {
     }
 }
 
+#if defined(__SSE2__) && !defined(__wasm__)
+// The codes of the sixteen host cells from `cells`: packed to 16 bits and
+// then 8 with signed saturation, 0, 1 and 2 stay as they are, a negative
+// value becomes a byte of its top bit set and a larger one 127, so that
+// the unsigned minimum with code_other is code_of.
+inline __m128i host_run_codes(const int32_t* cells) {
+    const auto* run = reinterpret_cast<const __m128i*>(cells);
+    const __m128i low = _mm_packs_epi32(_mm_loadu_si128(run), _mm_loadu_si128(run + 1));
+    const __m128i high = _mm_packs_epi32(_mm_loadu_si128(run + 2), _mm_loadu_si128(run + 3));
+    return _mm_min_epu8(_mm_packs_epi16(low, high), _mm_set1_epi8(static_cast<char>(code_other)));
+}
+
+// Codes row[first, last] into out, where `first` is the row's first stone
+// and `last` its last, and returns its stones: a run of sixteen cells at a
+// time, the last one ending at the row's end at most (its cells coded twice
+// counted once). Each cell's stone is a byte of a running sum (a row has
+// at most max_coded_size / host_run runs), added up once at the end.
+inline int32_t encode_stretch(const int32_t* row, int32_t first, int32_t last, int32_t size,
+                              uint8_t* out) {
+    static_assert(max_coded_size / host_run < 256);
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i stones = _mm_setzero_si128();
+    for (int32_t x = first; x <= last; x += host_run) {
+        const int32_t from = std::min(x, size - host_run);
+        const __m128i codes = host_run_codes(row + from);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + from), codes);
+        __m128i found = _mm_min_epu8(codes, one);
+        if (from < x) {
+            // The cells before x: empty, or counted by the run before.
+            const __m128i lanes =
+                _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+            found = _mm_and_si128(
+                found, _mm_cmpgt_epi8(lanes, _mm_set1_epi8(static_cast<char>(x - from - 1))));
+        }
+        stones = _mm_add_epi8(stones, found);
+    }
+    const __m128i sums = _mm_sad_epu8(stones, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+}
+#else
 // Codes row[first, last] into out and returns its stones. A short stretch
 // (a few stones' row) is counted as it is coded, where a wide count of its
 // own would pay more for its start and end than for its cells; a long one
 // is coded and counted in two loops the compiler makes wide.
 inline constexpr int32_t short_stretch = 16;
-inline int32_t encode_stretch(const int32_t* row, int32_t first, int32_t last, uint8_t* out) {
+inline int32_t encode_stretch(const int32_t* row, int32_t first, int32_t last,
+                              [[maybe_unused]] int32_t size, uint8_t* out) {
     if (last - first >= short_stretch) {
         for (int32_t x = first; x <= last; ++x) {
             out[x] = code_of(row[x]);
@@ -502,6 +543,7 @@ inline int32_t encode_stretch(const int32_t* row, int32_t first, int32_t last, u
     }
     return stones;
 }
+#endif
 
 // Codes host row y of a board larger than small_board, walled in, and
 // widens `box` to its stones. Unless the row starts with a stone, only the
@@ -535,7 +577,7 @@ inline void encode_stone_row(const int32_t* board, const coded_layout& layout, i
             return;
         }
         last = last_host_stone(row, size);
-        stones = encode_stretch(row, first, last, out);
+        stones = encode_stretch(row, first, last, size, out);
     }
     box = {first < box.x0 ? first : box.x0, last > box.x1 ? last : box.x1, box.y0 < y ? box.y0 : y,
            y, box.stones + stones};

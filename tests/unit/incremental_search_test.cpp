@@ -10,6 +10,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <span>
 #include <string>
@@ -404,8 +405,12 @@ TEST(CodedBoard, HoldsEveryCellTheWallAndTheStonesBox) {
         for (int32_t k = 0; k < stones; ++k) {
             const int32_t i = static_cast<int32_t>(rng() % board.size());
             const int32_t at = k % 3 == 0 ? (i / size) * size + (k % 2 == 0 ? 0 : size - 1) : i;
-            const int32_t values[] = {1, 2, 7, -3};
-            board[static_cast<std::size_t>(at)] = values[rng() % 4];
+            // Values around each width a wide coding may narrow them to.
+            constexpr int32_t lowest = std::numeric_limits<int32_t>::min();
+            constexpr int32_t highest = std::numeric_limits<int32_t>::max();
+            constexpr std::array<int32_t, 14> values = {
+                1, 2, 7, -3, 3, -1, 128, 255, 256, 32767, 32768, 65536, lowest, highest};
+            board[static_cast<std::size_t>(at)] = values[rng() % values.size()];
         }
         expect_coded_board_matches(board, size);
     }
