@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(__wasm__)
 #include <emmintrin.h>
 #endif
 
@@ -67,11 +67,12 @@ stone_set stones_still_on(const stone_set& placed, const uint8_t* coded) {
     return common;
 }
 
-// The root candidates are listed four cells at a time, each four writing
-// four entries of which the list keeps as many as are candidates: the list
-// has room for the last four's spill past its end.
+#if defined(__SSE2__) && !defined(__wasm__)
+// On SSE2 targets the root candidates are found sixteen cells at a time and
+// listed four cells at a time, each four writing four entries of which the
+// list keeps as many as are candidates: the list has room for the last
+// four's spill past its end. Other targets look at the cells one by one.
 constexpr int32_t list_group = 4;
-constexpr std::size_t candidate_spill = list_group;
 
 // The cells of each pattern of candidates among four, as offsets from the
 // first, in order, and their number.
@@ -100,29 +101,20 @@ constexpr group_cells group_table = make_group_cells();
 constexpr int32_t candidate_run = 16;
 uint32_t candidate_bits(const uint8_t* coded, const uint8_t* near) {
     static_assert(code_empty == 0);
-#if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coded));
     const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(near));
     const __m128i empty = _mm_cmpeq_epi8(codes, zero);
     const __m128i quiet = _mm_cmpeq_epi8(counts, zero);
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(quiet, empty)));
-#else
-    uint32_t bits = 0;
-    for (int32_t i = 0; i < candidate_run; ++i) {
-        bits |= (coded[i] == code_empty && near[i] != 0 ? 1U : 0U) << i;
-    }
-    return bits;
-#endif
 }
 
 // Appends the cell of each set bit of `bits` to list[n...], `first` for the
-// lowest, and returns the new length. Four cells a group: one table reading
-// and four plain stores in place of a test and a jump a cell, which the
-// candidates, most of the cells looked at, would pay nearly every time.
+// lowest, and returns the new length. Four cells a group, stored as one:
+// the group's first cell plus its pattern's offsets, in place of a test
+// and a jump a cell, which the candidates, most of the cells looked at,
+// would pay nearly every time.
 int32_t list_candidates(uint32_t bits, int32_t first, int32_t* list, int32_t n) {
-#if defined(__SSE2__)
-    // The four stores as one, of the group's first cell plus its offsets.
     static_assert(sizeof(group_table.offsets[0]) == sizeof(__m128i));
     __m128i cells = _mm_set1_epi32(first);
     const __m128i step = _mm_set1_epi32(list_group);
@@ -135,18 +127,47 @@ int32_t list_candidates(uint32_t bits, int32_t first, int32_t* list, int32_t n) 
         cells = _mm_add_epi32(cells, step);
     }
     return n;
-#else
-    for (; bits != 0; bits >>= list_group, first += list_group) {
-        const uint32_t group = bits & ((1U << list_group) - 1U);
-        const std::array<int32_t, list_group>& offsets = group_table.offsets[group];
-        for (std::size_t k = 0; k < offsets.size(); ++k) {
-            list[static_cast<std::size_t>(n) + k] = first + offsets[k];
+}
+
+// The root candidates of `rows` rows of width + 1 cells, the first from
+// `row`, `stride` apart, appended to list[n...]; returns the new length.
+// The last run's cells past a row are cut off: they are read (the wall or
+// the next row's cells, as the row sums read a stretch past the region's
+// end), not listed.
+int32_t list_root_candidates(const uint8_t* coded, const uint8_t* near, int32_t row, int32_t last,
+                             int32_t width, int32_t stride, int32_t* list) {
+    const int32_t whole_runs = (width + 1) / candidate_run * candidate_run;
+    const uint32_t tail_bits = (1U << (width + 1 - whole_runs)) - 1U;
+    int32_t n = 0;
+    for (; row <= last; row += stride) {
+        int32_t x = 0;
+        for (; x < whole_runs; x += candidate_run) {
+            n = list_candidates(candidate_bits(coded + row + x, near + row + x), row + x, list, n);
         }
-        n += group_table.count[group];
+        if (tail_bits != 0) {
+            n = list_candidates(candidate_bits(coded + row + x, near + row + x) & tail_bits,
+                                row + x, list, n);
+        }
     }
     return n;
-#endif
 }
+constexpr std::size_t candidate_spill = list_group;
+#else
+int32_t list_root_candidates(const uint8_t* coded, const uint8_t* near, int32_t row, int32_t last,
+                             int32_t width, int32_t stride, int32_t* list) {
+    int32_t n = 0;
+    for (; row <= last; row += stride) {
+        for (int32_t c = row, end = row + width; c <= end; ++c) {
+            // A candidate: an empty cell near a stone.
+            if (coded[c] == code_empty && near[c] != 0) {
+                list[n++] = c;
+            }
+        }
+    }
+    return n;
+}
+constexpr std::size_t candidate_spill = 0;
+#endif
 
 // Hands out the pieces of the caller's scratch buffer; without a buffer it
 // only counts their bytes, so that the count and the carving are one code.
@@ -236,8 +257,10 @@ constexpr bool stretch_reads_within() {
     return true;
 }
 static_assert(stretch_reads_within());
-// The candidates' runs read no farther.
+#if defined(__SSE2__) && !defined(__wasm__)
+// The root candidates' runs read no farther.
 static_assert(candidate_run <= near_stretch);
+#endif
 
 void count_near_by_rows(const uint8_t* coded, const coded_layout& layout, const view_box& region,
                         uint8_t* near) {
@@ -452,34 +475,13 @@ void coded_position::find_root_candidates(const stone_box& stones) {
     constexpr int32_t path_reach = max_path * candidate_reach;
     path_box_ = {std::max(stones.x0 - path_reach, 0), std::min(stones.x1 + path_reach, edge),
                  std::max(stones.y0 - path_reach, 0), std::min(stones.y1 + path_reach, edge)};
-    // Counted in locals: a store to the list could be to the members.
-    const uint8_t* coded = memory_.coded;
-    const uint8_t* near = memory_.near;
-    int32_t* list = memory_.root_candidates;
-    int32_t count = 0;
     const int32_t y0 = std::max(stones.y0 - candidate_reach, 0);
-    const int32_t width = x1 - x0;
-    // Sixteen cells at a time, the last run's cells past the row cut off:
-    // they are read (the wall or the next row's cells, as the row sums read
-    // a stretch past the region's end), not listed.
-    const int32_t whole_runs = (width + 1) / candidate_run * candidate_run;
-    const uint32_t tail_bits = (1U << (width + 1 - whole_runs)) - 1U;
-    for (int32_t row = layout_.at(x0, y0), last = layout_.at(x0, y1); row <= last;
-         row += layout_.stride) {
-        int32_t x = 0;
-        for (; x < whole_runs; x += candidate_run) {
-            count = list_candidates(candidate_bits(coded + row + x, near + row + x), row + x, list,
-                                    count);
-        }
-        if (tail_bits != 0) {
-            count = list_candidates(candidate_bits(coded + row + x, near + row + x) & tail_bits,
-                                    row + x, list, count);
-        }
-    }
-    root_candidate_count_ = count;
+    root_candidate_count_ =
+        list_root_candidates(memory_.coded, memory_.near, layout_.at(x0, y0), layout_.at(x0, y1),
+                             x1 - x0, layout_.stride, memory_.root_candidates);
     // The box of a large board's stones is tight, so its cells near a stone
     // are that box widened, and the empty ones the candidates.
-    root_near_ = {{x0, x1, std::max(stones.y0 - candidate_reach, 0), y1}, root_candidate_count_};
+    root_near_ = {{x0, x1, y0, y1}, root_candidate_count_};
     // A stop for the root loop's walk: a board with a stone has fewer
     // candidates than cells, so there is room.
     memory_.root_candidates[root_candidate_count_] = std::numeric_limits<int32_t>::max();
