@@ -22,6 +22,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__) && !defined(__wasm__)
+#include <emmintrin.h>
+#endif
+
 #include "board/constants.h"
 #include "board/wasm_wide.h"
 
@@ -238,9 +242,10 @@ inline constexpr int32_t small_board = 32;
 // joining its lanes costs about as much as reading a row, and a block with
 // a stone has each row it lies on coded, so a longer block pays more for
 // the rows around the stones than it saves on the empty rest. The WebAssembly module
-// with SIMD ORs four 128-bit lanes (board/wasm_wide.h); without it, it has no
-// wide registers, and there sixteen 32-bit lanes spill to the stack: its
-// lanes are four 64-bit words of two cells each. A block must start on a
+// with SIMD ORs four 128-bit lanes (board/wasm_wide.h), and an SSE2 target
+// keeps four 128-bit lanes too (as byte maximums, below); the module without
+// SIMD has no wide registers, and there sixteen 32-bit lanes spill to the
+// stack: its lanes are four 64-bit words of two cells each. A block must start on a
 // multiple of host_block_align bytes (every caller sees to it: a host's
 // board may be aligned by 4 or 8 only), so that natively each 16-byte load
 // is an operand of its OR rather than an instruction of its own, which
@@ -250,6 +255,29 @@ inline constexpr std::size_t host_block_align = 16;
 #if defined(__wasm_simd128__)
 inline bool host_block_is_empty(const int32_t* cells) {
     return wasm_cells_are_zero(cells, host_block); // board/wasm_wide.h
+}
+#elif defined(__SSE2__)
+inline bool host_block_is_empty(const int32_t* block_start) {
+    // Four running unsigned byte maximums, zero only while every byte read
+    // is: the compiler regroups a chain of ORs into a tree that costs an
+    // instruction more every three loads, where it keeps the maximums as
+    // written, each load the operand of its own.
+    const auto* blocks =
+        reinterpret_cast<const __m128i*>(std::assume_aligned<host_block_align>(block_start));
+    constexpr int32_t lanes = 4;
+    constexpr auto loads = static_cast<int32_t>(host_block * sizeof(int32_t) / sizeof(__m128i));
+    __m128i a = _mm_load_si128(blocks);
+    __m128i b = _mm_load_si128(blocks + 1);
+    __m128i c = _mm_load_si128(blocks + 2);
+    __m128i d = _mm_load_si128(blocks + 3);
+    for (int32_t i = lanes; i < loads; i += lanes) {
+        a = _mm_max_epu8(a, _mm_load_si128(blocks + i));
+        b = _mm_max_epu8(b, _mm_load_si128(blocks + i + 1));
+        c = _mm_max_epu8(c, _mm_load_si128(blocks + i + 2));
+        d = _mm_max_epu8(d, _mm_load_si128(blocks + i + 3));
+    }
+    const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xffff;
 }
 #else
 inline bool host_block_is_empty(const int32_t* block_start) {
@@ -279,10 +307,8 @@ inline bool host_block_is_empty(const int32_t* block_start) {
 }
 #endif
 
+// Fewer than a block of cells.
 inline bool host_cells_are_empty(const int32_t* cells, int32_t count) {
-    if (count == host_block) {
-        return host_block_is_empty(cells);
-    }
     uint32_t any = 0;
     for (int32_t i = 0; i < count; ++i) {
         any |= static_cast<uint32_t>(cells[i]);
@@ -344,11 +370,56 @@ inline void wall_after_row(uint8_t* out, int32_t size) {
     std::memcpy(out + size, &wall, sizeof wall);
 }
 
-// The host's cells from `x` on of a row ending at `end` are read sixteen at a
-// time, ORed to the first block with a stone: two cells a 64-bit word,
+// The host's cells of a row are read sixteen at a time for its first and
+// its last stone.
+inline constexpr int32_t host_run = 16;
+#if defined(__SSE2__) && !defined(__wasm__)
+// Bit i set where cells[i] of the sixteen is not empty: the four loads'
+// lanes compared with zero and packed to one byte a cell.
+inline uint32_t host_run_stones(const int32_t* cells) {
+    const auto* run = reinterpret_cast<const __m128i*>(cells);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(run), zero),
+                                        _mm_cmpeq_epi32(_mm_loadu_si128(run + 1), zero));
+    const __m128i high = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(run + 2), zero),
+                                         _mm_cmpeq_epi32(_mm_loadu_si128(run + 3), zero));
+    return ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high))) & 0xffffU;
+}
+
+inline bool host_run_is_empty(const int32_t* cells) {
+    return host_run_stones(cells) == 0;
+}
+
+// The first non-empty cell of row[x, end), or end where there is none; the
+// row has at least host_run cells. The last run ends at the end, its cells
+// before x left out.
+inline int32_t first_host_stone(const int32_t* row, int32_t x, int32_t end) {
+    for (; x < end; x += host_run) {
+        const int32_t from = std::min(x, end - host_run);
+        const uint32_t stones = host_run_stones(row + from) >> static_cast<uint32_t>(x - from);
+        if (stones != 0) {
+            return x + std::countr_zero(stones);
+        }
+    }
+    return end;
+}
+
+// The last non-empty cell of row[0, end), which holds one; every cell from
+// end on is empty and the row has at least host_run cells. The runs end at
+// end, the last one at the row's start (its cells from end on are empty).
+inline int32_t last_host_stone(const int32_t* row, int32_t end) {
+    for (;; end -= host_run) {
+        const int32_t from = std::max(end - host_run, 0);
+        const uint32_t stones = host_run_stones(row + from);
+        if (stones != 0) {
+            return from + 31 - std::countl_zero(stones);
+        }
+    }
+}
+#else
+// Where the target has no SSE2, the cells are ORed two a 64-bit word,
 // which halves the ORs of a cell at a time (the compiler leaves a run this
 // short unwidened).
-inline constexpr int32_t host_run = 16;
 inline bool host_run_is_empty(const int32_t* cells) {
     uint64_t any = 0;
     for (int32_t i = 0; i < host_run; i += 2) {
@@ -384,12 +455,12 @@ inline int32_t first_host_stone(const int32_t* row, int32_t x, int32_t end) {
     return x;
 }
 
-// The last non-empty cell of row[begin, end), where row[begin] is one.
-inline int32_t last_host_stone(const int32_t* row, int32_t begin, int32_t end) {
-    while (end - host_run > begin && host_run_is_empty(row + end - host_run)) {
+// The last non-empty cell of row[0, end), which holds one.
+inline int32_t last_host_stone(const int32_t* row, int32_t end) {
+    while (end - host_run >= 0 && host_run_is_empty(row + end - host_run)) {
         end -= host_run;
     }
-    while (end - host_quad > begin && host_quad_is_empty(row + end - host_quad)) {
+    while (end - host_quad >= 0 && host_quad_is_empty(row + end - host_quad)) {
         end -= host_quad;
     }
     while (row[end - 1] == 0) {
@@ -397,6 +468,7 @@ inline int32_t last_host_stone(const int32_t* row, int32_t begin, int32_t end) {
     }
     return end - 1;
 }
+#endif
 
 // Clears a coded row of a large board: a row of a block or more in blocks
 // made inline, a shorter one in one store of the C library (as blocks, its
@@ -410,12 +482,53 @@ inline void clear_row_codes(uint8_t* out, int32_t size) {
     }
 }
 
+#if defined(__SSE2__) && !defined(__wasm__)
+// The codes of the sixteen host cells from `cells`: packed to 16 bits and
+// then 8 with signed saturation, 0, 1 and 2 stay as they are, a negative
+// value becomes a byte of its top bit set and a larger one 127, so that
+// the unsigned minimum with code_other is code_of.
+inline __m128i host_run_codes(const int32_t* cells) {
+    const auto* run = reinterpret_cast<const __m128i*>(cells);
+    const __m128i low = _mm_packs_epi32(_mm_loadu_si128(run), _mm_loadu_si128(run + 1));
+    const __m128i high = _mm_packs_epi32(_mm_loadu_si128(run + 2), _mm_loadu_si128(run + 3));
+    return _mm_min_epu8(_mm_packs_epi16(low, high), _mm_set1_epi8(static_cast<char>(code_other)));
+}
+
+// Codes row[first, last] into out, where `first` is the row's first stone
+// and `last` its last, and returns its stones: a run of sixteen cells at a
+// time, the last one ending at the row's end at most (its cells coded twice
+// counted once). Each cell's stone is a byte of a running sum (a row has
+// at most max_coded_size / host_run runs), added up once at the end.
+inline int32_t encode_stretch(const int32_t* row, int32_t first, int32_t last, int32_t size,
+                              uint8_t* out) {
+    static_assert(max_coded_size / host_run < 256);
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i stones = _mm_setzero_si128();
+    for (int32_t x = first; x <= last; x += host_run) {
+        const int32_t from = std::min(x, size - host_run);
+        const __m128i codes = host_run_codes(row + from);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + from), codes);
+        __m128i found = _mm_min_epu8(codes, one);
+        if (from < x) {
+            // The cells before x: empty, or counted by the run before.
+            const __m128i lanes =
+                _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+            found = _mm_and_si128(
+                found, _mm_cmpgt_epi8(lanes, _mm_set1_epi8(static_cast<char>(x - from - 1))));
+        }
+        stones = _mm_add_epi8(stones, found);
+    }
+    const __m128i sums = _mm_sad_epu8(stones, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+}
+#else
 // Codes row[first, last] into out and returns its stones. A short stretch
 // (a few stones' row) is counted as it is coded, where a wide count of its
 // own would pay more for its start and end than for its cells; a long one
 // is coded and counted in two loops the compiler makes wide.
 inline constexpr int32_t short_stretch = 16;
-inline int32_t encode_stretch(const int32_t* row, int32_t first, int32_t last, uint8_t* out) {
+inline int32_t encode_stretch(const int32_t* row, int32_t first, int32_t last,
+                              [[maybe_unused]] int32_t size, uint8_t* out) {
     if (last - first >= short_stretch) {
         for (int32_t x = first; x <= last; ++x) {
             out[x] = code_of(row[x]);
@@ -430,6 +543,7 @@ inline int32_t encode_stretch(const int32_t* row, int32_t first, int32_t last, u
     }
     return stones;
 }
+#endif
 
 // Codes host row y of a board larger than small_board, walled in, and
 // widens `box` to its stones. Unless the row starts with a stone, only the
@@ -462,8 +576,8 @@ inline void encode_stone_row(const int32_t* board, const coded_layout& layout, i
         if (first == size) {
             return;
         }
-        last = last_host_stone(row, first, size);
-        stones = encode_stretch(row, first, last, out);
+        last = last_host_stone(row, size);
+        stones = encode_stretch(row, first, last, size, out);
     }
     box = {first < box.x0 ? first : box.x0, last > box.x1 ? last : box.x1, box.y0 < y ? box.y0 : y,
            y, box.stones + stones};
@@ -495,19 +609,9 @@ inline void encode_empty_rows(const coded_layout& layout, int32_t y0, int32_t y1
     stone_box box{size, -1, size, -1, 0};
     const int32_t cells = size * size;
     int32_t next_row = 0; // the rows before it are coded
-    // Where the host's board does not start aligned, the first block is the
-    // few cells before the first that does (the cells are int32 values, so
-    // the board is out by whole cells), and every later block starts aligned.
-    constexpr auto align_cells = static_cast<std::uintptr_t>(host_block_align / sizeof(int32_t));
-    const auto misaligned =
-        (reinterpret_cast<std::uintptr_t>(board) / sizeof(int32_t)) % align_cells;
-    int32_t count = misaligned == 0 ? host_block : static_cast<int32_t>(align_cells - misaligned);
-    for (int32_t b = 0; b < cells; b += count, count = host_block) {
-        count = cells - b < count ? cells - b : count;
-        if (host_cells_are_empty(board + b, count)) {
-            continue;
-        }
-        // The rows before the block's first lie on empty blocks only.
+    // The rows of cells [b, b + count), which hold a stone; the rows before
+    // the first lie on empty blocks only.
+    const auto code_rows_of = [&](int32_t b, int32_t count) {
         const int32_t first_row = b / size;
         const int32_t last_row = (b + count - 1) / size;
         if (first_row > next_row) {
@@ -517,6 +621,32 @@ inline void encode_empty_rows(const coded_layout& layout, int32_t y0, int32_t y1
         for (; next_row <= last_row; ++next_row) {
             encode_stone_row(board, layout, next_row, coded, box);
         }
+    };
+    // Where the host's board does not start aligned, the first block is the
+    // few cells before the first that does (the cells are int32 values, so
+    // the board is out by whole cells), and every later block starts
+    // aligned. The whole blocks are passed over in a loop of their own,
+    // the short last one apart.
+    constexpr auto align_cells = static_cast<std::uintptr_t>(host_block_align / sizeof(int32_t));
+    const auto misaligned =
+        (reinterpret_cast<std::uintptr_t>(board) / sizeof(int32_t)) % align_cells;
+    const int32_t lead =
+        std::min(misaligned == 0 ? 0 : static_cast<int32_t>(align_cells - misaligned), cells);
+    if (lead > 0 && !host_cells_are_empty(board, lead)) {
+        code_rows_of(0, lead);
+    }
+    const int32_t blocks_end = lead + (cells - lead) / host_block * host_block;
+    for (int32_t b = lead;; b += host_block) {
+        while (b < blocks_end && host_block_is_empty(board + b)) {
+            b += host_block;
+        }
+        if (b == blocks_end) {
+            break;
+        }
+        code_rows_of(b, host_block);
+    }
+    if (blocks_end < cells && !host_cells_are_empty(board + blocks_end, cells - blocks_end)) {
+        code_rows_of(blocks_end, cells - blocks_end);
     }
     encode_empty_rows(layout, next_row, size, coded);
     return box;

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__) && !defined(__wasm__)
+#include <emmintrin.h>
+#endif
+
 #include "analysis/board_eval.h"
 #include "board/board.h"
 #include "board/wasm_wide.h"
@@ -67,6 +71,108 @@ stone_set stones_still_on(const stone_set& placed, const uint8_t* coded) {
     return common;
 }
 
+#if defined(__SSE2__) && !defined(__wasm__)
+// On SSE2 targets the root candidates are found sixteen cells at a time and
+// listed four cells at a time, each four writing four entries of which the
+// list keeps as many as are candidates: the list has room for the last
+// four's spill past its end. Other targets look at the cells one by one.
+constexpr int32_t list_group = 4;
+
+// The cells of each pattern of candidates among four, as offsets from the
+// first, in order, and their number.
+struct group_cells {
+    alignas(16) std::array<std::array<int32_t, list_group>, 1U << list_group> offsets;
+    std::array<int32_t, 1U << list_group> count;
+};
+
+constexpr group_cells make_group_cells() {
+    group_cells t{};
+    for (uint32_t bits = 0; bits < (1U << list_group); ++bits) {
+        int32_t n = 0;
+        for (int32_t k = 0; k < list_group; ++k) {
+            if ((bits >> k) & 1U) {
+                t.offsets[bits][static_cast<std::size_t>(n++)] = k;
+            }
+        }
+        t.count[bits] = n;
+    }
+    return t;
+}
+constexpr group_cells group_table = make_group_cells();
+
+// Bit i set where cell i of the 16 from `coded` and `near` is a candidate:
+// empty and near a stone.
+constexpr int32_t candidate_run = 16;
+uint32_t candidate_bits(const uint8_t* coded, const uint8_t* near) {
+    static_assert(code_empty == 0);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coded));
+    const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(near));
+    const __m128i empty = _mm_cmpeq_epi8(codes, zero);
+    const __m128i quiet = _mm_cmpeq_epi8(counts, zero);
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(quiet, empty)));
+}
+
+// Appends the cell of each set bit of `bits` to list[n...], `first` for the
+// lowest, and returns the new length. Four cells a group, stored as one:
+// the group's first cell plus its pattern's offsets, in place of a test
+// and a jump a cell, which the candidates, most of the cells looked at,
+// would pay nearly every time.
+int32_t list_candidates(uint32_t bits, int32_t first, int32_t* list, int32_t n) {
+    static_assert(sizeof(group_table.offsets[0]) == sizeof(__m128i));
+    __m128i cells = _mm_set1_epi32(first);
+    const __m128i step = _mm_set1_epi32(list_group);
+    for (; bits != 0; bits >>= list_group) {
+        const uint32_t group = bits & ((1U << list_group) - 1U);
+        const __m128i offsets =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(group_table.offsets[group].data()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(list + n), _mm_add_epi32(cells, offsets));
+        n += group_table.count[group];
+        cells = _mm_add_epi32(cells, step);
+    }
+    return n;
+}
+
+// The root candidates of `rows` rows of width + 1 cells, the first from
+// `row`, `stride` apart, appended to list[n...]; returns the new length.
+// The last run's cells past a row are cut off: they are read (the wall or
+// the next row's cells, as the row sums read a stretch past the region's
+// end), not listed.
+int32_t list_root_candidates(const uint8_t* coded, const uint8_t* near, int32_t row, int32_t last,
+                             int32_t width, int32_t stride, int32_t* list) {
+    const int32_t whole_runs = (width + 1) / candidate_run * candidate_run;
+    const uint32_t tail_bits = (1U << (width + 1 - whole_runs)) - 1U;
+    int32_t n = 0;
+    for (; row <= last; row += stride) {
+        int32_t x = 0;
+        for (; x < whole_runs; x += candidate_run) {
+            n = list_candidates(candidate_bits(coded + row + x, near + row + x), row + x, list, n);
+        }
+        if (tail_bits != 0) {
+            n = list_candidates(candidate_bits(coded + row + x, near + row + x) & tail_bits,
+                                row + x, list, n);
+        }
+    }
+    return n;
+}
+constexpr std::size_t candidate_spill = list_group;
+#else
+int32_t list_root_candidates(const uint8_t* coded, const uint8_t* near, int32_t row, int32_t last,
+                             int32_t width, int32_t stride, int32_t* list) {
+    int32_t n = 0;
+    for (; row <= last; row += stride) {
+        for (int32_t c = row, end = row + width; c <= end; ++c) {
+            // A candidate: an empty cell near a stone.
+            if (coded[c] == code_empty && near[c] != 0) {
+                list[n++] = c;
+            }
+        }
+    }
+    return n;
+}
+constexpr std::size_t candidate_spill = 0;
+#endif
+
 // Hands out the pieces of the caller's scratch buffer; without a buffer it
 // only counts their bytes, so that the count and the carving are one code.
 class scratch_cursor {
@@ -107,7 +213,7 @@ coded_scratch carve(scratch_cursor& cursor, int32_t size) {
     p.window_place = cursor.take<int32_t>(cells);
     p.window_cells = cursor.take<int32_t>(board_cells);
     p.bonus = cursor.take<int32_t>(cells);
-    p.root_candidates = cursor.take<int32_t>(board_cells);
+    p.root_candidates = cursor.take<int32_t>(board_cells + candidate_spill);
     p.changes.slot_of = cursor.take<int32_t>(cells);
     p.changes.touched = cursor.take<touched_cell>(cells);
     carve_snapshot(cursor, cells, board_cells, p.root_snapshot);
@@ -155,6 +261,10 @@ constexpr bool stretch_reads_within() {
     return true;
 }
 static_assert(stretch_reads_within());
+#if defined(__SSE2__) && !defined(__wasm__)
+// The root candidates' runs read no farther.
+static_assert(candidate_run <= near_stretch);
+#endif
 
 void count_near_by_rows(const uint8_t* coded, const coded_layout& layout, const view_box& region,
                         uint8_t* near) {
@@ -170,7 +280,11 @@ void count_near_by_rows(const uint8_t* coded, const coded_layout& layout, const 
         for (int32_t y = region.y0 - candidate_reach; y <= region.y1 + candidate_reach;
              ++y, slot = slot + 1 == rows ? 0 : slot + 1) {
             // The stones of row y (any non-zero board cell, not the wall)
-            // among the five columns around each of the stretch's.
+            // among the five columns around each of the stretch's: a
+            // stone's code has one of the two low bits, the wall's and the
+            // empty cell's neither (one mask and one comparison a load).
+            static_assert(code_empty == 0 && (code_wall & 3U) == 0 &&
+                          ((code_first | code_second | code_other) & ~3U) == 0);
             const uint8_t* codes = coded + layout.at(x - candidate_reach, y);
             std::array<uint8_t, lanes>& sums = ring[slot];
 #if defined(__wasm_simd128__)
@@ -184,8 +298,7 @@ void count_near_by_rows(const uint8_t* coded, const coded_layout& layout, const 
             for (std::size_t i = 0; i < lanes; ++i) {
                 uint8_t count = 0;
                 for (std::size_t k = 0; k < rows; ++k) {
-                    count = static_cast<uint8_t>(
-                        count + (static_cast<uint8_t>(codes[i + k] - 1U) < code_wall - 1U));
+                    count = static_cast<uint8_t>(count + ((codes[i + k] & 3U) != 0 ? 1 : 0));
                 }
                 window[i] = static_cast<uint8_t>(window[i] + count - sums[i]);
                 sums[i] = count;
@@ -394,26 +507,13 @@ void coded_position::find_root_candidates(const stone_box& stones) {
     constexpr int32_t path_reach = max_path * candidate_reach;
     path_box_ = {std::max(stones.x0 - path_reach, 0), std::min(stones.x1 + path_reach, edge),
                  std::max(stones.y0 - path_reach, 0), std::min(stones.y1 + path_reach, edge)};
-    // Counted in locals: a store to the list could be to the members.
-    const uint8_t* coded = memory_.coded;
-    const uint8_t* near = memory_.near;
-    int32_t* list = memory_.root_candidates;
-    int32_t count = 0;
     const int32_t y0 = std::max(stones.y0 - candidate_reach, 0);
-    const int32_t width = x1 - x0;
-    for (int32_t row = layout_.at(x0, y0), last = layout_.at(x0, y1); row <= last;
-         row += layout_.stride) {
-        for (int32_t c = row, end = row + width; c <= end; ++c) {
-            // A candidate: an empty cell near a stone.
-            if (coded[c] == code_empty && near[c] != 0) {
-                list[count++] = c;
-            }
-        }
-    }
-    root_candidate_count_ = count;
+    root_candidate_count_ =
+        list_root_candidates(memory_.coded, memory_.near, layout_.at(x0, y0), layout_.at(x0, y1),
+                             x1 - x0, layout_.stride, memory_.root_candidates);
     // The box of a large board's stones is tight, so its cells near a stone
     // are that box widened, and the empty ones the candidates.
-    root_near_ = {{x0, x1, std::max(stones.y0 - candidate_reach, 0), y1}, root_candidate_count_};
+    root_near_ = {{x0, x1, y0, y1}, root_candidate_count_};
     // A stop for the root loop's walk: a board with a stone has fewer
     // candidates than cells, so there is room.
     memory_.root_candidates[root_candidate_count_] = std::numeric_limits<int32_t>::max();

@@ -10,6 +10,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <span>
 #include <string>
@@ -404,8 +405,12 @@ TEST(CodedBoard, HoldsEveryCellTheWallAndTheStonesBox) {
         for (int32_t k = 0; k < stones; ++k) {
             const int32_t i = static_cast<int32_t>(rng() % board.size());
             const int32_t at = k % 3 == 0 ? (i / size) * size + (k % 2 == 0 ? 0 : size - 1) : i;
-            const int32_t values[] = {1, 2, 7, -3};
-            board[static_cast<std::size_t>(at)] = values[rng() % 4];
+            // Values around each width a wide coding may narrow them to.
+            constexpr int32_t lowest = std::numeric_limits<int32_t>::min();
+            constexpr int32_t highest = std::numeric_limits<int32_t>::max();
+            constexpr std::array<int32_t, 14> values = {
+                1, 2, 7, -3, 3, -1, 128, 255, 256, 32767, 32768, 65536, lowest, highest};
+            board[static_cast<std::size_t>(at)] = values[rng() % values.size()];
         }
         expect_coded_board_matches(board, size);
     }
@@ -415,11 +420,14 @@ TEST(CodedBoard, HoldsEveryCellTheWallAndTheStonesBox) {
 // from the row's end), the rest empty: a row whose only stone is its first
 // or its last cell, stones at both ends, stretches between two stones
 // around the length where a stretch is counted as it is coded rather than
-// in a loop of its own, on rows around the length cleared in blocks.
+// in a loop of its own, lone stones around the row's last run of sixteen
+// cells (which ends at the row's end), on rows around the length cleared in
+// blocks.
 TEST(CodedBoard, CodesEachShapeOfAStoneRow) {
     const std::vector<std::vector<int32_t>> shapes = {
         {0},      {-1},     {0, -1},  {1, -2},       {20},         {20, 35},
         {20, 36}, {20, 37}, {20, 52}, {3, 4, 5, 40}, {-17, -1, 0}, {16, 31, 32, 47},
+        {-16},    {-15},    {-18},    {17, -9},
     };
     for (const int32_t size : {33, 40, 63, 64, 65, 100, 1024}) {
         for (const std::vector<int32_t>& shape : shapes) {
