@@ -74,7 +74,11 @@ void fill_wall(const coded_layout& layout, const view_box& box, uint64_t* views)
     }
     for (int32_t y = box.y0; y <= box.y1; ++y) {
         uint64_t* row = views + layout.at(0, y);
-        const uint64_t inner = row_wall(y, last - y);
+        // The wall reaches no column or diagonal of a row room_needed or
+        // more from the top and the bottom, as most rows of a large board's
+        // box are.
+        const bool edge_row = y < room_needed || y > last - room_needed;
+        const uint64_t inner = edge_row ? row_wall(y, last - y) : 0;
         // Four views a turn: the loop's own count and test are shared by
         // more stores.
         int32_t col = box.x0;
