@@ -417,8 +417,14 @@ void take_views(const uint8_t* coded, const eval_frame& frame, const view_box& n
     // A side at the board's edge needs no margin: past it lies the wall.
     snap.safe = {v.x0 == 0 ? 0 : v.x0 + room_needed, v.x1 == edge ? edge : v.x1 - room_needed,
                  v.y0 == 0 ? 0 : v.y0 + room_needed, v.y1 == edge ? edge : v.y1 - room_needed};
-    // Every stone is near itself.
-    fill_line_views(coded, frame.layout, frame.player, v, snap.views, near_box);
+    // Every stone is near itself, and so are the cells of its 5 x 5 block:
+    // the stones lie candidate_reach inside each side of the near box that
+    // stops short of the board's edge, and their search reads fewer words.
+    const view_box stones{near_box.x0 == 0 ? 0 : near_box.x0 + candidate_reach,
+                          near_box.x1 == edge ? edge : near_box.x1 - candidate_reach,
+                          near_box.y0 == 0 ? 0 : near_box.y0 + candidate_reach,
+                          near_box.y1 == edge ? edge : near_box.y1 - candidate_reach};
+    fill_line_views(coded, frame.layout, frame.player, v, snap.views, stones);
 }
 
 // The field of one cell's view (two bits) that a cell k steps along
