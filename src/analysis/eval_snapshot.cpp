@@ -170,11 +170,20 @@ bool keeps_every_cell(const eval_frame& frame, const eval_snapshot& snap) {
 }
 
 // Stores into sums[i] the running total `run` plus steps 0 to i, for the
-// `count` steps, and returns the total of all. Four at a time: each sum then
-// costs its add and its store, with the loop's own count and test shared.
-uint32_t add_up(const int32_t* steps, int32_t count, uint32_t run, uint32_t* sums) {
+// `count` steps, and returns the total of all. Eight at a time, then four:
+// each sum then costs its add and its store, with the loop's own count and
+// test shared. Out of line: inlined, its loops made the code of the
+// snapshot around them dearer on small boards.
+[[gnu::noinline]] uint32_t add_up(const int32_t* steps, int32_t count, uint32_t run,
+                                  uint32_t* sums) {
     int32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
+    for (; i + 8 <= count; i += 8) {
+        for (int32_t j = i; j < i + 8; ++j) {
+            run += static_cast<uint32_t>(steps[j]);
+            sums[j] = run;
+        }
+    }
+    if (i + 4 <= count) {
         run += static_cast<uint32_t>(steps[i]);
         sums[i] = run;
         run += static_cast<uint32_t>(steps[i + 1]);
@@ -183,6 +192,7 @@ uint32_t add_up(const int32_t* steps, int32_t count, uint32_t run, uint32_t* sum
         sums[i + 2] = run;
         run += static_cast<uint32_t>(steps[i + 3]);
         sums[i + 3] = run;
+        i += 4;
     }
     for (; i < count; ++i) {
         run += static_cast<uint32_t>(steps[i]);
