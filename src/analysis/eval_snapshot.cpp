@@ -170,11 +170,20 @@ bool keeps_every_cell(const eval_frame& frame, const eval_snapshot& snap) {
 }
 
 // Stores into sums[i] the running total `run` plus steps 0 to i, for the
-// `count` steps, and returns the total of all. Four at a time: each sum then
-// costs its add and its store, with the loop's own count and test shared.
-uint32_t add_up(const int32_t* steps, int32_t count, uint32_t run, uint32_t* sums) {
+// `count` steps, and returns the total of all. Eight at a time, then four:
+// each sum then costs its add and its store, with the loop's own count and
+// test shared. Out of line: inlined, its loops made the code of the
+// snapshot around them dearer on small boards.
+[[gnu::noinline]] uint32_t add_up(const int32_t* steps, int32_t count, uint32_t run,
+                                  uint32_t* sums) {
     int32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
+    for (; i + 8 <= count; i += 8) {
+        for (int32_t j = i; j < i + 8; ++j) {
+            run += static_cast<uint32_t>(steps[j]);
+            sums[j] = run;
+        }
+    }
+    if (i + 4 <= count) {
         run += static_cast<uint32_t>(steps[i]);
         sums[i] = run;
         run += static_cast<uint32_t>(steps[i + 1]);
@@ -183,6 +192,7 @@ uint32_t add_up(const int32_t* steps, int32_t count, uint32_t run, uint32_t* sum
         sums[i + 2] = run;
         run += static_cast<uint32_t>(steps[i + 3]);
         sums[i + 3] = run;
+        i += 4;
     }
     for (; i < count; ++i) {
         run += static_cast<uint32_t>(steps[i]);
@@ -357,43 +367,41 @@ uint64_t views_of(const uint8_t* coded, int32_t cell, const coded_layout& layout
     return views;
 }
 
-// The four line readings of `cell` for `side` from its views.
-line_pack lines_of_views(const uint8_t* coded, int32_t cell, const coded_layout& layout,
-                         uint8_t side, const uint64_t& views) {
-    // A cell near a stone often sees none along its lines (the stones of its
-    // block lie off them), and lines that see nothing read nothing.
-    if (views == 0) {
-        return 0;
-    }
-    line_pack pack = 0;
+// The view along direction d of the four views of `cell`, loaded from its
+// two bytes in memory where the machine is little-endian: taking it out of
+// the word would cost a copy, a shift and a mask.
+uint32_t view_at(const uint64_t* views, int32_t cell, int32_t d) {
     if constexpr (std::endian::native == std::endian::little) {
-        // Each view loaded on its own, from its two bytes in memory: taking
-        // it out of the word would cost a copy, a shift and a mask.
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&views);
-        for (uint32_t d = 0; d < 4; ++d) {
-            const uint32_t view = bytes[2 * d] | uint32_t{bytes[2 * d + 1]} << 8U;
-            pack |= line_pack{line_readings[view]} << (8 * d);
-        }
+        const auto* bytes = reinterpret_cast<const unsigned char*>(views + cell) + 2 * d;
+        return bytes[0] | uint32_t{bytes[1]} << 8U;
     } else {
-        for (uint32_t d = 0; d < 4; ++d) {
-            pack |= line_pack{line_readings[static_cast<uint32_t>(views >> (16 * d)) & 0xffffU]}
-                    << (8 * d);
-        }
+        return view_along(views[cell], d);
     }
-    // No reading has line_undecided's bit: one test passes the cells whose
-    // every line the table decides, and the rare other line is scanned.
-    static_assert((line_reading_mask & line_undecided) == 0);
-    constexpr line_pack undecided_lines = line_pack{line_undecided} * 0x01010101U;
-    if ((pack & undecided_lines) == 0) {
-        return pack;
-    }
+}
+
+// A cell's line readings and point score.
+struct scored_lines {
+    line_pack pack;
+    int32_t score;
+};
+
+// The readings and score of a cell near a stone one of whose views the
+// line table leaves undecided: its every line read from its views, the
+// undecided ones scanned. Out of line, to keep the registers of the loop
+// that meets it.
+[[gnu::noinline]] scored_lines undecided_lines(const uint8_t* coded, int32_t cell,
+                                               const coded_layout& layout, uint8_t side,
+                                               const uint64_t* views, int32_t bonus) {
+    line_pack pack = 0;
     const std::array<int32_t, 4> steps = layout.steps();
-    for (std::size_t d = 0; d < steps.size(); ++d) {
-        if (static_cast<line_byte>(pack >> (8 * d)) == line_undecided) {
-            pack = with_line(pack, static_cast<int32_t>(d), scan_line(coded, cell, steps[d], side));
+    for (int32_t d = 0; d < 4; ++d) {
+        line_byte line = line_readings[view_at(views, cell, d)];
+        if (line == line_undecided) {
+            line = scan_line(coded, cell, steps[static_cast<std::size_t>(d)], side);
         }
+        pack = with_line(pack, d, line);
     }
-    return pack;
+    return {pack, point_score(pack, side, bonus)};
 }
 
 // The views of the box around `near_box` (the cells near a stone), and the
@@ -419,8 +427,14 @@ void take_views(const uint8_t* coded, const eval_frame& frame, const view_box& n
     // A side at the board's edge needs no margin: past it lies the wall.
     snap.safe = {v.x0 == 0 ? 0 : v.x0 + room_needed, v.x1 == edge ? edge : v.x1 - room_needed,
                  v.y0 == 0 ? 0 : v.y0 + room_needed, v.y1 == edge ? edge : v.y1 - room_needed};
-    // Every stone is near itself.
-    fill_line_views(coded, frame.layout, frame.player, v, snap.views, near_box);
+    // Every stone is near itself, and so are the cells of its 5 x 5 block:
+    // the stones lie candidate_reach inside each side of the near box that
+    // stops short of the board's edge, and their search reads fewer words.
+    const view_box stones{near_box.x0 == 0 ? 0 : near_box.x0 + candidate_reach,
+                          near_box.x1 == edge ? edge : near_box.x1 - candidate_reach,
+                          near_box.y0 == 0 ? 0 : near_box.y0 + candidate_reach,
+                          near_box.y1 == edge ? edge : near_box.y1 - candidate_reach};
+    fill_line_views(coded, frame.layout, frame.player, v, snap.views, stones);
 }
 
 // The field of one cell's view (two bits) that a cell k steps along
@@ -531,14 +545,11 @@ struct snapshot_writer {
     const int32_t* bonus;
     uint8_t player;
     uint8_t opponent;
-    // side_of by code, for the path from the views (take_viewed_near_box
-    // fills it): one load a cell rather than its three tests.
-    std::array<uint8_t, code_wall> side;
 
     snapshot_writer(const eval_frame& frame, const eval_snapshot& snap)
         : packs(snap.packs), scores(snap.scores), steps(snap.steps), own(snap.own),
           own_count(snap.own_count), views(snap.views), bonus(frame.bonus), player(frame.player),
-          opponent(frame.opponent), side() {}
+          opponent(frame.opponent) {}
 
     // A quiet cell's entries at window cell `cell`, place `k`: no line
     // reads a stone, so its score is its bonus.
@@ -550,27 +561,19 @@ struct snapshot_writer {
 };
 
 // The snapshot's entries for window cell `cell` at place `k`, one with a
-// stone in its 5 x 5 block; its readings from its views where `from_views`.
-template <bool from_views>
+// stone in its 5 x 5 block, its readings from the board.
 [[gnu::always_inline]] inline void take_near_cell(const uint8_t* coded, const coded_layout& layout,
                                                   snapshot_writer& w, int32_t k, int32_t cell) {
-    // From the views, side_of by a lookup (a window cell is never the
-    // wall); on the board, by the tests, which tell the compiler the side is
-    // one of the two players' and so keep the line reads' tables in hand.
+    // side_of by the tests, which tell the compiler the side is one of the
+    // two players' and so keep the line reads' tables in hand.
     const uint8_t code = coded[cell];
-    const uint8_t side = from_views                                   ? w.side[code]
-                         : code == w.player                           ? w.player
-                         : (code == w.opponent || code == code_empty) ? w.opponent
+    const uint8_t side = code == w.player                             ? w.player
+                         : (code == code_empty || code == w.opponent) ? w.opponent
                                                                       : no_side;
     int32_t score = 0;
     line_pack pack = 0;
     if (side != no_side) {
-        // Where the views are kept, every cell near a stone has them.
-        if constexpr (from_views) {
-            pack = lines_of_views(coded, cell, layout, side, w.views[cell]);
-        } else {
-            pack = read_lines(coded, cell, layout, side);
-        }
+        pack = read_lines(coded, cell, layout, side);
         score = point_score(pack, side, w.bonus[cell]);
     }
     w.packs[cell] = pack;
@@ -619,30 +622,74 @@ void take_quiet_box(const coded_layout& layout, snapshot_writer& w, const view_b
     }
 }
 
-// take_near_box with the readings from the views: the box in locals (a store to the
-// snapshot's arrays could otherwise be to its fields, which would be read
-// again after each cell) and one count a cell, its place a constant offset
-// from it. (On the board's path the same costs more: the line reads there
-// need the registers.)
+// The cells of `near_box` (board cells) for `player`, those near a stone
+// with their readings from the views; the quiet others written too unless
+// the frame wrote them. The arrays in locals (a store to one of them could
+// otherwise be to the writer's fields, which would be read again after
+// each cell), the player a constant, and a cell's four readings kept apart
+// until its score is added up from them, where a pack would be taken apart
+// again: so the loop keeps few values beside its pointers.
+template <uint8_t player>
 void take_viewed_near_box(const uint8_t* coded, const uint8_t* near, const coded_layout& layout,
-                          snapshot_writer& w, const view_box& near_box) {
-    for (uint8_t code = 0; code < w.side.size(); ++code) {
-        w.side[code] = code == w.player                             ? w.player
-                       : (code == w.opponent || code == code_empty) ? w.opponent
-                                                                    : no_side;
-    }
+                          snapshot_writer& w, const view_box& near_box, bool quiet_taken) {
+    constexpr uint8_t opponent = 3 - player;
+    line_pack* const packs = w.packs;
+    int32_t* const scores = w.scores;
+    int32_t* const steps = w.steps;
+    const uint64_t* const views = w.views;
+    const int32_t* const bonus = w.bonus;
+    int32_t* own_end = w.own + w.own_count;
     const view_box b = near_box;
     for (int32_t y = b.y0; y <= b.y1; ++y) {
         const int32_t to_place = y * layout.size - layout.at(0, y);
         const int32_t end = layout.at(b.x1, y);
         for (int32_t cell = layout.at(b.x0, y); cell <= end; ++cell) {
-            if (near[cell] != 0) {
-                take_near_cell<true>(coded, layout, w, cell + to_place, cell);
+            const int32_t k = cell + to_place;
+            if (near[cell] == 0) {
+                if (!quiet_taken) {
+                    w.take_quiet(cell, k);
+                }
+                continue;
+            }
+            const uint8_t code = coded[cell];
+            if (code == code_other) {
+                packs[cell] = 0;
+                scores[cell] = 0;
+                steps[k] = 0;
+                continue;
+            }
+            // Decided readings lie below line_undecided, so a reading
+            // indexes line_sums as it is.
+            const uint32_t r0 = line_readings[view_at(views, cell, 0)];
+            const uint32_t r1 = line_readings[view_at(views, cell, 1)];
+            const uint32_t r2 = line_readings[view_at(views, cell, 2)];
+            const uint32_t r3 = line_readings[view_at(views, cell, 3)];
+            const uint32_t any = r0 | r1 | r2 | r3;
+            static_assert((line_reading_mask & line_undecided) == 0);
+            int32_t score = bonus[cell];
+            line_pack pack = 0;
+            if ((any & line_undecided) != 0) {
+                const uint8_t side = code == player ? player : opponent;
+                const scored_lines lines = undecided_lines(coded, cell, layout, side, views, score);
+                pack = lines.pack;
+                score = lines.score;
+            } else if (any != 0) {
+                pack = r0 | r1 << 8U | r2 << 16U | r3 << 24U;
+                const bool first = (code == player) == (player == code_first);
+                score = point_score_of_sums(
+                    line_sums[r0] + line_sums[r1] + line_sums[r2] + line_sums[r3], first, score);
+            }
+            packs[cell] = pack;
+            scores[cell] = score;
+            if (code == player) {
+                steps[k] = 0;
+                *own_end++ = cell;
             } else {
-                w.take_quiet(cell, cell + to_place);
+                steps[k] = integer_step(code, score, opponent);
             }
         }
     }
+    w.own_count = static_cast<int32_t>(own_end - w.own);
 }
 
 // The cells of `near_box` (board cells): those near a stone scored, the
@@ -655,7 +702,7 @@ void take_near_box(const uint8_t* coded, const uint8_t* near, const coded_layout
         for (int32_t x = near_box.x0; x <= near_box.x1; ++x) {
             const int32_t cell = cell0 + x;
             if (near[cell] != 0) {
-                take_near_cell<false>(coded, layout, w, place0 + x, cell);
+                take_near_cell(coded, layout, w, place0 + x, cell);
             } else {
                 w.take_quiet(cell, place0 + x);
             }
@@ -708,10 +755,12 @@ view_box clipped(const view_box& b, int32_t size) {
     if (!quiet_taken) {
         take_quiet_box(layout, w, r, seen.box);
     }
-    if (from_views) {
-        take_viewed_near_box(coded, near, layout, w, seen.box);
-    } else {
+    if (!from_views) {
         take_near_box(coded, near, layout, w, seen.box);
+    } else if (frame.player == code_first) {
+        take_viewed_near_box<code_first>(coded, near, layout, w, seen.box, quiet_taken);
+    } else {
+        take_viewed_near_box<code_second>(coded, near, layout, w, seen.box, quiet_taken);
     }
     snap.own_count = w.own_count;
     if (keeps_every_cell(frame, snap)) {
@@ -737,7 +786,7 @@ void take_snapshot(const uint8_t* coded, const uint8_t* near, const eval_frame& 
         for (int32_t k = 0; k < frame.window_size; ++k) {
             const int32_t cell = frame.window_cells[k];
             if (near[cell] != 0) {
-                take_near_cell<false>(coded, layout, w, k, cell);
+                take_near_cell(coded, layout, w, k, cell);
             } else {
                 w.take_quiet(cell, k);
             }

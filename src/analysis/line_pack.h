@@ -138,6 +138,22 @@ inline constexpr uint32_t line_sum_not_plain_first =
     line_sum_any_five | 8U << line_sum_threes_at | 8U << line_sum_fours_at;
 inline constexpr uint32_t line_sum_not_plain_second = line_sum_any_five;
 
+// The point score from the line_sums of a cell's four line readings added
+// up, for the first player where `first` (see point_score).
+inline int32_t point_score_of_sums(uint32_t sums, bool first, int32_t bonus) {
+    const auto score = static_cast<int32_t>(sums & line_sum_score_mask);
+    const uint32_t not_plain = first ? line_sum_not_plain_first : line_sum_not_plain_second;
+    if (((sums + line_sum_many_bias) & not_plain) == 0) {
+        return wrap_add(score, bonus);
+    }
+    const uint32_t threes = (sums >> line_sum_threes_at) & line_sum_count_mask;
+    const uint32_t fours = (sums >> line_sum_fours_at) & line_sum_count_mask;
+    const bool five = ((sums >> line_sum_fives_at) & line_sum_flag_mask) != 0;
+    const bool overline = ((sums >> line_sum_overlines_at) & line_sum_flag_mask) != 0;
+    return point_verdict(first, five, overline, static_cast<int32_t>(threes),
+                         static_cast<int32_t>(fours), score, bonus);
+}
+
 // The point score for `player` from its four line readings and the cell's
 // centre bonus: a win, a foul of the first player, or the pattern scores
 // plus the bonus. Inline: a leaf asks for it for every line that reads
@@ -149,18 +165,7 @@ inline int32_t point_score(line_pack pack, uint8_t player, int32_t bonus) {
     const uint32_t sums =
         line_sums[pack & line_reading_mask] + line_sums[(pack >> 8) & line_reading_mask] +
         line_sums[(pack >> 16) & line_reading_mask] + line_sums[(pack >> 24) & line_reading_mask];
-    const auto score = static_cast<int32_t>(sums & line_sum_score_mask);
-    const bool first = player == code_first;
-    const uint32_t not_plain = first ? line_sum_not_plain_first : line_sum_not_plain_second;
-    if (((sums + line_sum_many_bias) & not_plain) == 0) {
-        return wrap_add(score, bonus);
-    }
-    const uint32_t threes = (sums >> line_sum_threes_at) & line_sum_count_mask;
-    const uint32_t fours = (sums >> line_sum_fours_at) & line_sum_count_mask;
-    const bool five = ((sums >> line_sum_fives_at) & line_sum_flag_mask) != 0;
-    const bool overline = ((sums >> line_sum_overlines_at) & line_sum_flag_mask) != 0;
-    return point_verdict(first, five, overline, static_cast<int32_t>(threes),
-                         static_cast<int32_t>(fours), score, bonus);
+    return point_score_of_sums(sums, player == code_first, bonus);
 }
 
 // The bits of a pack that are clear where every line reads class 500 or

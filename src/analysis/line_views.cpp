@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -73,7 +74,11 @@ void fill_wall(const coded_layout& layout, const view_box& box, uint64_t* views)
     }
     for (int32_t y = box.y0; y <= box.y1; ++y) {
         uint64_t* row = views + layout.at(0, y);
-        const uint64_t inner = row_wall(y, last - y);
+        // The wall reaches no column or diagonal of a row room_needed or
+        // more from the top and the bottom, as most rows of a large board's
+        // box are.
+        const bool edge_row = y < room_needed || y > last - room_needed;
+        const uint64_t inner = edge_row ? row_wall(y, last - y) : 0;
         // Four views a turn: the loop's own count and test are shared by
         // more stores.
         int32_t col = box.x0;
@@ -115,26 +120,58 @@ constexpr std::size_t field_of(int32_t d, int32_t k, bool ahead) {
     return static_cast<std::size_t>(8 * d + (ahead ? 0 : 4) + k - 1);
 }
 
-// Adds the state `placed` of a stone at `at` to the views that read it:
+// The byte of a view word, in memory on a little-endian machine, that
+// holds the fields of direction d ahead of the viewer or behind it: one
+// half of a view, a cell k steps away in its bits 2(k - 1) and up.
+constexpr std::ptrdiff_t half_byte(int32_t d, bool ahead) {
+    return 2 * d + (ahead ? 0 : 1);
+}
+static_assert(field_of(1, 3, false) * 2 == 8 * half_byte(1, false) + 2 * (3 - 1));
+
+// Adds the state `state` of a stone at `at` to the views that read it:
 // the cell k steps behind it along a line sees it k steps ahead, the cell
 // k steps ahead sees it k steps behind. Row by row, so that every reader
-// lies a constant offset from its row's.
-void add_to_readers(uint64_t* at, std::ptrdiff_t stride,
-                    const std::array<uint64_t, view_fields>& placed) {
-    uint64_t* above = at;
-    uint64_t* below = at;
-    for (int32_t k = 1; k <= room_needed; ++k) {
-        above -= stride;
-        below += stride;
-        // The steps are +x, +y, +x +y and +x -y (coded_layout::steps).
-        at[-k] |= placed[field_of(0, k, true)];
-        at[k] |= placed[field_of(0, k, false)];
-        above[-k] |= placed[field_of(2, k, true)];
-        above[0] |= placed[field_of(1, k, true)];
-        above[k] |= placed[field_of(3, k, false)];
-        below[-k] |= placed[field_of(3, k, true)];
-        below[0] |= placed[field_of(1, k, false)];
-        below[k] |= placed[field_of(2, k, false)];
+// lies a constant offset from its row's. On a little-endian machine every
+// reader's field is its own byte, so each takes the state with one OR of a
+// byte into memory, where ORing the word needs the state shifted to the
+// field first.
+void add_to_readers(uint64_t* at, std::ptrdiff_t stride, uint32_t state) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::ptrdiff_t word = sizeof(uint64_t);
+        const std::ptrdiff_t row = stride * word;
+        auto* const bytes = reinterpret_cast<unsigned char*>(at);
+        unsigned char* above = bytes;
+        unsigned char* below = bytes;
+        for (int32_t k = 1; k <= room_needed; ++k) {
+            above -= row;
+            below += row;
+            const auto field = static_cast<unsigned char>(state << (2 * (k - 1)));
+            // The steps are +x, +y, +x +y and +x -y (coded_layout::steps).
+            bytes[-k * word + half_byte(0, true)] |= field;
+            bytes[k * word + half_byte(0, false)] |= field;
+            above[-k * word + half_byte(2, true)] |= field;
+            above[half_byte(1, true)] |= field;
+            above[k * word + half_byte(3, false)] |= field;
+            below[-k * word + half_byte(3, true)] |= field;
+            below[half_byte(1, false)] |= field;
+            below[k * word + half_byte(2, false)] |= field;
+        }
+    } else {
+        const std::array<uint64_t, view_fields>& placed = placed_states[state];
+        uint64_t* above = at;
+        uint64_t* below = at;
+        for (int32_t k = 1; k <= room_needed; ++k) {
+            above -= stride;
+            below += stride;
+            at[-k] |= placed[field_of(0, k, true)];
+            at[k] |= placed[field_of(0, k, false)];
+            above[-k] |= placed[field_of(2, k, true)];
+            above[0] |= placed[field_of(1, k, true)];
+            above[k] |= placed[field_of(3, k, false)];
+            below[-k] |= placed[field_of(3, k, true)];
+            below[0] |= placed[field_of(1, k, false)];
+            below[k] |= placed[field_of(2, k, false)];
+        }
     }
 }
 
@@ -164,12 +201,14 @@ void fill_line_views(const uint8_t* coded, const coded_layout& layout, uint8_t p
     fill_wall(layout, box, views);
     // Every stone a view of the box reads, seen from the opponent's side, as
     // most cells (the empty ones) see it.
-    const auto opponent = static_cast<uint8_t>(3 - player);
+    // (By value: each reader's OR of a byte could otherwise be to what the
+    // stone loop reads, which would then be loaded again after it.)
+    const std::array<uint8_t, 5> opponent_states = cell_state[3 - player];
+    const std::ptrdiff_t stride = layout.stride;
     const view_box from = common_part(readers_box(layout, box), stones);
     for_each_stone(coded, layout.at(from.x0, from.y0), from.x1 - from.x0 + 1, from.y1 - from.y0 + 1,
-                   layout.stride, [&](int32_t c) {
-                       const uint8_t state = cell_state[opponent][coded[c]];
-                       add_to_readers(views + c, layout.stride, placed_states[state]);
+                   layout.stride, [views, coded, opponent_states, stride](int32_t c) {
+                       add_to_readers(views + c, stride, opponent_states[coded[c]]);
                    });
     // The player's own stones see the other side's states (the wall's stay
     // as they are), and a cell of another value has no views.

@@ -991,6 +991,90 @@ TEST(SnapshotDifference, QuietEntriesFromTheFrameAreTheSnapshotsOwn) {
     }
 }
 
+// The root snapshot of a large board whose cells near a stone are read from
+// their line views, against each cell read along the board: the readings,
+// score and step of every cell it keeps, the own stones in order and the
+// total. Crowded clusters with runs of five to seven (lines the view table
+// leaves to a scan) and stray cell values (no side), at the board's edges,
+// corners and centre, for both players, with the quiet entries from the
+// frame or not.
+TEST(SnapshotDifference, EntriesFromTheViewsAreThoseReadOnTheBoard) {
+    std::mt19937 rng(83);
+    int viewed = 0;
+    for (int32_t size = lanthor::small_board + 1; size <= 160; size += 3) {
+        const int32_t width = 5 + static_cast<int32_t>(rng() % 8);
+        const int32_t spots[] = {
+            0, size - width, (size - width) / 2,
+            static_cast<int32_t>(rng() % static_cast<uint32_t>(size - width + 1))};
+        const int32_t left = spots[rng() % 4];
+        const int32_t top = spots[rng() % 4];
+        const int32_t stones =
+            1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(width * width * 2 / 3));
+        random_position p = make_cluster(rng, size, stones, left, top, width, width);
+        // A run along one of the lines of the cluster's first column or row,
+        // and a few stray values among the stones.
+        const int32_t run = 5 + static_cast<int32_t>(rng() % 3);
+        const int32_t colour = 1 + static_cast<int32_t>(rng() % 2);
+        const bool down = rng() % 2 == 0;
+        for (int32_t i = 0; i < std::min(run, width); ++i) {
+            const int32_t x = down ? left : left + i;
+            const int32_t y = down ? top + i : top;
+            p.cells[static_cast<std::size_t>(x + y * size)] = colour;
+        }
+        for (int32_t& cell : p.cells) {
+            if (cell != 0 && rng() % 16 == 0) {
+                cell = 3;
+            }
+        }
+        constexpr int32_t reach = 12;
+        const lanthor::view_box reached{left - reach, left + width - 1 + reach, top - reach,
+                                        top + width - 1 + reach};
+        for (const int32_t player : {1, 2}) {
+            const bool quiet_in_frame = rng() % 2 == 0;
+            SCOPED_TRACE(testing::Message() << "size " << size << " cluster at (" << left << ", "
+                                            << top << "), width " << width << ", player " << player
+                                            << (quiet_in_frame ? ", quiet framed" : ""));
+            const lanthor_test::evaluation_bench bench(p.cells, size, 0, 0, 9, player, reached,
+                                                       quiet_in_frame);
+            viewed += bench.snap.viewed.x0 <= bench.snap.viewed.x1 ? 1 : 0;
+            const lanthor::eval_frame& frame = bench.frame;
+            const lanthor::view_box& r = bench.snap.reached;
+            std::vector<int32_t> own;
+            for (int32_t y = r.y0; y <= r.y1; ++y) {
+                for (int32_t x = r.x0; x <= r.x1; ++x) {
+                    const int32_t cell = bench.layout.at(x, y);
+                    const auto c = static_cast<std::size_t>(cell);
+                    const uint8_t code = bench.coded[c];
+                    const uint8_t side = lanthor::side_of(code, frame);
+                    const lanthor::line_pack pack =
+                        side == lanthor::no_side
+                            ? 0
+                            : lanthor::read_lines(bench.coded.data(), cell, bench.layout, side);
+                    const int32_t score = side == lanthor::no_side
+                                              ? 0
+                                              : lanthor::point_score(pack, side, frame.bonus[cell]);
+                    const int32_t step = code == frame.player
+                                             ? 0
+                                             : lanthor::integer_step(code, score, frame.opponent);
+                    if (code == frame.player) {
+                        own.push_back(cell);
+                    }
+                    ASSERT_EQ(bench.packs[c], pack) << "(" << x << ", " << y << ")";
+                    ASSERT_EQ(bench.scores[c], score) << "(" << x << ", " << y << ")";
+                    ASSERT_EQ(bench.steps[static_cast<std::size_t>(y * size + x)], step)
+                        << "(" << x << ", " << y << ")";
+                }
+            }
+            ASSERT_EQ(bench.snap.own_count, static_cast<int32_t>(own.size()));
+            ASSERT_TRUE(std::equal(own.begin(), own.end(), bench.own.begin()));
+            ASSERT_EQ(bench.snap.total,
+                      lanthor::evaluate_board(p.cells.data(), size, 0, 0, 9, player));
+        }
+    }
+    // Most of the clusters are crowded enough for the views to be kept.
+    EXPECT_GT(viewed, 40);
+}
+
 // A snapshot moved to another board scores like one taken of it.
 TEST(SnapshotDifference, MovedSnapshotMatchesAFreshOne) {
     for (int n = 0; n < 500; ++n) {
