@@ -68,6 +68,23 @@ random_position make_cluster(std::mt19937& rng, int32_t size, int32_t stones, in
     return p;
 }
 
+// A cluster of width x width cells at a board's edge, its centre or
+// anywhere, with 1 to `most` stones, and where it lies.
+struct spotted_cluster {
+    random_position p;
+    int32_t left;
+    int32_t top;
+};
+
+spotted_cluster cluster_at_a_spot(std::mt19937& rng, int32_t size, int32_t width, int32_t most) {
+    const int32_t spots[] = {0, size - width, (size - width) / 2,
+                             static_cast<int32_t>(rng() % static_cast<uint32_t>(size - width + 1))};
+    const int32_t left = spots[rng() % 4];
+    const int32_t top = spots[rng() % 4];
+    const int32_t stones = 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(most));
+    return {make_cluster(rng, size, stones, left, top, width, width), left, top};
+}
+
 std::string describe(const random_position& p) {
     lanthor_test::test_board b{p.size, p.cells};
     return lanthor_test::to_text(b);
@@ -949,14 +966,7 @@ TEST(SnapshotDifference, QuietEntriesFromTheFrameAreTheSnapshotsOwn) {
     }
     for (const int32_t size : sizes) {
         const int32_t width = 2 + static_cast<int32_t>(rng() % 8);
-        const int32_t spots[] = {
-            0, size - width, (size - width) / 2,
-            static_cast<int32_t>(rng() % static_cast<uint32_t>(size - width + 1))};
-        const int32_t left = spots[rng() % 4];
-        const int32_t top = spots[rng() % 4];
-        const int32_t stones =
-            1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(width * width / 2));
-        const random_position p = make_cluster(rng, size, stones, left, top, width, width);
+        const auto [p, left, top] = cluster_at_a_spot(rng, size, width, width * width / 2);
         constexpr int32_t reach = 12;
         const lanthor::view_box reached{left - reach, left + width - 1 + reach, top - reach,
                                         top + width - 1 + reach};
@@ -1003,14 +1013,7 @@ TEST(SnapshotDifference, EntriesFromTheViewsAreThoseReadOnTheBoard) {
     int viewed = 0;
     for (int32_t size = lanthor::small_board + 1; size <= 160; size += 3) {
         const int32_t width = 5 + static_cast<int32_t>(rng() % 8);
-        const int32_t spots[] = {
-            0, size - width, (size - width) / 2,
-            static_cast<int32_t>(rng() % static_cast<uint32_t>(size - width + 1))};
-        const int32_t left = spots[rng() % 4];
-        const int32_t top = spots[rng() % 4];
-        const int32_t stones =
-            1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(width * width * 2 / 3));
-        random_position p = make_cluster(rng, size, stones, left, top, width, width);
+        auto [p, left, top] = cluster_at_a_spot(rng, size, width, width * width * 2 / 3);
         // A run along one of the lines of the cluster's first column or row,
         // and a few stray values among the stones.
         const int32_t run = 5 + static_cast<int32_t>(rng() % 3);
